@@ -1,0 +1,99 @@
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+#include "platform/Tilesheet.h"
+
+namespace platform {
+namespace {
+uint8_t toByte(double v) { return uint8_t(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+}  // namespace
+
+void Graphics::clear() {
+  batches_.clear();
+  vertices_.clear();
+  bounds_ = {};
+  filling_ = false;
+}
+
+void Graphics::beginFill(uint32_t rgb, double alpha) {
+  fillColor_ = rgb;
+  fillAlpha_ = alpha;
+  filling_ = true;
+}
+
+void Graphics::endFill() { filling_ = false; }
+
+void Graphics::addQuad(const Vertex quad[4]) {
+  vertices_.insert(vertices_.end(), quad, quad + 4);
+  float l = std::min({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+  float r = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+  float t = std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+  float b = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+  bounds_ = bounds_.unite({l, t, double(r) - l, double(b) - t});
+}
+
+void Graphics::drawRect(double x, double y, double w, double h) {
+  if (!filling_ || w <= 0 || h <= 0) return;
+  uint8_t r = (fillColor_ >> 16) & 0xFF, g = (fillColor_ >> 8) & 0xFF, b = fillColor_ & 0xFF, a = toByte(fillAlpha_);
+  float x0 = float(x), y0 = float(y), x1 = float(x + w), y1 = float(y + h);
+  Vertex q[4] = {{x0, y0, r, g, b, a, 0, 0}, {x1, y0, r, g, b, a, 0, 0}, {x0, y1, r, g, b, a, 0, 0}, {x1, y1, r, g, b, a, 0, 0}};
+  size_t first = vertices_.size() / 4;
+  addQuad(q);
+  if (!batches_.empty() && !batches_.back().texture && !batches_.back().additive) {
+    batches_.back().quadCount++;
+  } else {
+    batches_.push_back({nullptr, false, false, first, 1});
+  }
+}
+
+void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data, bool smooth, int flags) {
+  const bool scale = flags & Tilesheet::TILE_SCALE, rotation = flags & Tilesheet::TILE_ROTATION,
+             rgb = flags & Tilesheet::TILE_RGB, alpha = flags & Tilesheet::TILE_ALPHA;
+  const size_t stride = 3 + (scale ? 1 : 0) + (rotation ? 1 : 0) + (rgb ? 3 : 0) + (alpha ? 1 : 0);
+  const auto& image = sheet.image();
+  if (!image || image->width() == 0 || image->height() == 0) return;
+  const double iw = image->width(), ih = image->height();
+  const size_t count = data.size() / stride;
+  if (count == 0) return;
+  Batch batch{image, smooth, (flags & Tilesheet::TILE_BLEND_ADD) != 0, vertices_.size() / 4, 0};
+  vertices_.reserve(vertices_.size() + count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    const double* d = &data[i * stride];
+    int id = int(d[2]);
+    if (id < 0 || id >= sheet.tileCount()) continue;
+    size_t k = 3;
+    double s = scale ? d[k++] : 1.0;
+    double rot = rotation ? d[k++] : 0.0;
+    double cr = 1, cg = 1, cb = 1, ca = 1;
+    if (rgb) { cr = d[k]; cg = d[k + 1]; cb = d[k + 2]; k += 3; }
+    if (alpha) ca = d[k++];
+    const Rectangle& rc = sheet.tileRect(id);
+    const Point& c = sheet.tileCenter(id);
+    const double cs = std::cos(rot * M_PI / 180.0) * s, sn = std::sin(rot * M_PI / 180.0) * s;
+    const double lx[4] = {-c.x, rc.width - c.x, -c.x, rc.width - c.x};
+    const double ly[4] = {-c.y, -c.y, rc.height - c.y, rc.height - c.y};
+    const float u0 = float(rc.x / iw), v0 = float(rc.y / ih), u1 = float(rc.right() / iw), v1 = float(rc.bottom() / ih);
+    const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+    const uint8_t br = toByte(cr), bg = toByte(cg), bb = toByte(cb), ba = toByte(ca);
+    Vertex q[4];
+    for (int j = 0; j < 4; ++j) {
+      q[j] = {float(d[0] + lx[j] * cs - ly[j] * sn), float(d[1] + lx[j] * sn + ly[j] * cs), br, bg, bb, ba, us[j], vs[j]};
+    }
+    addQuad(q);
+    batch.quadCount++;
+  }
+  if (batch.quadCount) batches_.push_back(std::move(batch));
+}
+
+void Graphics::draw(RenderContext& ctx, const Transform& t) const {
+  for (const auto& b : batches_) {
+    ctx.drawQuads(b.texture.get(), b.smooth, b.additive, &vertices_[b.firstQuad * 4], int(b.quadCount), t.sx, t.sy,
+                  t.tx, t.ty, t.alpha);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Events.h"
+
+namespace testing_support {
+
+// Runs the real platform headless: SDL's dummy video and audio drivers, a window of
+// a chosen size, and the virtual clock. Input goes through SDL's event queue, the
+// same path the platform delivers real input on.
+class Harness {
+public:
+  // Opens the window (not full-screen) at the given size and calls `onStage`, as the
+  // game's entry does once the stage exists.
+  explicit Harness(int width = 1280, int height = 720, std::function<void()> onStage = nullptr);
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // Runs `frames` frames, moving the virtual clock by 1/fps before each.
+  void step(int frames = 1, double fps = 62.0);
+  // Runs frames until `done` answers true or `maxSeconds` of virtual time pass;
+  // true when `done` was reached.
+  bool runUntil(const std::function<bool()>& done, double maxSeconds, double fps = 62.0);
+  // Runs frames for this much virtual time.
+  void runFor(double seconds, double fps = 62.0);
+
+  // Key codes as the game sees them (letters as upper-case codes, KeyCode::...).
+  void keyDown(int keyCode);
+  void keyUp(int keyCode);
+  void keyPress(int keyCode);  // down then up, delivered at the next frame
+  // Gamepad: a virtual controller is attached on first use.
+  void stick(double x, double y);
+  void buttonDown(int button);
+  void buttonUp(int button);
+  void button(int button);  // down then up
+  void quitEvent();
+
+  bool closed() const;
+  // Draws the current display list and saves it.
+  bool savePNG(const std::string& path) const;
+  // The current frame's pixels, 0xAARRGGBB.
+  std::vector<uint32_t> pixels(int* width = nullptr, int* height = nullptr) const;
+  uint32_t pixel(int x, int y) const;
+
+private:
+  void ensureGamepad();
+  int joystickIndex_ = -1;
+  void* gamepad_ = nullptr;
+};
+
+// Compares two images; true when every channel of every pixel differs by at most
+// `tolerance` and no more than `maxBadFraction` of pixels differ at all beyond it.
+bool imagesClose(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance,
+                 double maxBadFraction = 0.0);
+// Loads a PNG as 0xAARRGGBB pixels; false when it cannot be read.
+bool loadPNG(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height);
+// Compares the harness's current frame with a golden PNG in tests/golden/. When the
+// golden file is missing, or ORVANEL_UPDATE_GOLDEN is set, writes it and passes.
+bool matchesGolden(const Harness& h, const std::string& name, int tolerance = 3, double maxBadFraction = 0.001);
+
+// A fresh working directory for one test: `assets` links to the built assets,
+// HOME points inside it, and the old directory and HOME come back afterwards.
+class TempWorkDir {
+public:
+  TempWorkDir();
+  ~TempWorkDir();
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+  std::string oldCwd_;
+  std::string oldHome_;
+};
+
+}  // namespace testing_support
