@@ -1,0 +1,254 @@
+#include "App.h"
+
+#include <boost/stacktrace.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "AppState.h"
+#include "AppStateError.h"
+#include "AppStateInit.h"
+#include "platform/Clock.h"
+#include "platform/Lib.h"
+
+App* App::instance = nullptr;
+double App::TMOD = 1.0;
+int App::FPS = 60;
+bool App::HD = false;
+bool App::loaded = false;
+bool App::USING_JOYSTICK = false;
+int App::exitStatus = 0;
+
+StateClass App::firstState() { return StateClass::of<AppStateInit>(); }
+
+std::shared_ptr<App> App::create(const StateClass& first) {
+  auto app = std::make_shared<App>(first);
+  platform::Lib::current()->addChild(app);
+  app->start();
+  return app;
+}
+
+void App::destroy() {
+  if (!instance) return;
+  App* app = instance;
+  if (app->state && !app->state->disposed()) app->state->disposeScreen();
+  app->state.reset();
+  if (app->parent()) app->parent()->removeChild(app);
+  instance = nullptr;
+}
+
+App::App(const StateClass& first) {
+  using platform::Lib;
+  auto& stage = Lib::stage();
+  stage.align = platform::StageAlign::TOP_LEFT;
+  stage.scaleMode = platform::StageScaleMode::NO_SCALE;
+  stage.onEnterFrame.add([this] { onEnterFrame(); });
+  stage.onResize.add([this] { onResize(); });
+  stage.onActivate.add([this] { onActivate(); });
+  stage.onDeactivate.add([this] { onDeactivate(); });
+  stage.onKeyDown.add([this](const platform::KeyboardEvent& e) { onKeydown(e); });
+  stage.onKeyUp.add([this](const platform::KeyboardEvent& e) { onKeyup(e); });
+  stage.onMouseMove.add([this](const platform::MouseEvent& e) { onMouseMove(e); });
+  stage.onMouseDown.add([this](const platform::MouseEvent& e) { onMouseDown(e); });
+  stage.onMouseUp.add([this](const platform::MouseEvent& e) { onMouseUp(e); });
+  stage.onJoyAxisMove.add([this](const platform::JoystickEvent& e) { onJoyAxisMove(e); });
+  stage.onJoyButtonDown.add([this](const platform::JoystickEvent& e) { onJoyButtonDown(e); });
+  stage.onJoyButtonUp.add([this](const platform::JoystickEvent& e) { onJoyButtonUp(e); });
+  instance = this;
+  stage.onQuit = [this] { quit(); };
+  stageWidth = stage.stageWidth;
+  stageHeight = stage.stageHeight;
+  centerX = stageWidth * 0.5;
+  centerY = stageHeight * 0.5;
+  HD = stageWidth >= 1600 && stageHeight >= 1000;
+  times.clear();
+  times.reserve(256);
+  joy_elapsed.start(JOY_TIMER);
+  tsheets.clear();
+  // The screen's layer is added to this object, so it must be on the stage first;
+  // the caller adds it to the root container before the first screen is entered.
+  pendingFirst_ = first;
+}
+
+App::~App() {
+  if (instance == this) instance = nullptr;
+}
+
+void App::start() {
+  setState(pendingFirst_);
+}
+
+void App::main() {
+  setLocale();
+  platform::Mouse::hide();
+  create(firstState());
+}
+
+void App::setLocale() {}
+
+void App::quit() { platform::Lib::close(); }
+
+void App::handleError(const std::exception& error) {
+  if (foundError) return;
+  foundError = true;
+
+  std::ostringstream entry;
+  time_t secs = time_t(platform::Clock::now());
+  std::tm local{};
+  localtime_r(&secs, &local);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+  entry << "--------------- " << date << "-----------------\n" << error.what() << "\n";
+  for (const auto& frame : boost::stacktrace::stacktrace()) entry << "\nCalled from " << boost::stacktrace::to_string(frame);
+  entry << "\n\n";
+
+  const std::string path = errorLogPath();
+  bool written = false;
+  {
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    if (out) {
+      out << entry.str();
+      out.flush();
+      written = bool(out);
+    }
+  }
+  // A log that cannot be written must not leave the guard set: every later error
+  // would then be ignored. Say so, and carry on.
+  foundError = false;
+  if (!written) std::cerr << "Cannot write " << path << ": " << error.what() << std::endl;
+
+  if (!loaded) {
+    // Before loading has finished the screens that could show the error (and the
+    // key bindings the start-game menu needs) do not exist yet: end the program.
+    std::cerr << "Error : " << error.what() << std::endl;
+    exitStatus = 1;
+    quit();
+    return;
+  }
+  setState<AppStateError>();
+}
+
+std::string App::errorLogPath() {
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  return (cwd / "errors.log").string();
+}
+
+template <class Fn>
+void App::guarded(Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    handleError(e);
+  } catch (...) {
+    handleError(std::runtime_error("unknown error"));
+  }
+}
+
+void App::onMouseDown(const platform::MouseEvent& e) {
+  if (!state) return;
+  guarded([&] { state->onMouseDown(e); });
+}
+
+void App::onMouseMove(const platform::MouseEvent& e) {
+  if (!state) return;
+  try {
+    state->onMouseMove(e);
+  } catch (...) {
+  }
+}
+
+void App::onMouseUp(const platform::MouseEvent& e) {
+  if (!state) return;
+  try {
+    state->onMouseUp(e);
+  } catch (...) {
+  }
+}
+
+void App::onJoyButtonDown(const platform::JoystickEvent& e) {
+  if (!state) return;
+  guarded([&] { state->onButton(e.id); });
+}
+
+void App::onJoyAxisMove(const platform::JoystickEvent& e) {
+  guarded([&] {
+    if (!joy_elapsed.done()) return;
+    void (AppState::*direction)() = nullptr;
+    if (e.x < -0.9) direction = &AppState::onLeft;
+    else if (e.x > 0.9) direction = &AppState::onRight;
+    else if (e.y < -0.9) direction = &AppState::onUp;
+    else if (e.y > 0.9) direction = &AppState::onDown;
+    if (!direction) return;
+    joy_elapsed.start(JOY_TIMER);
+    if (state) (state.get()->*direction)();
+  });
+}
+
+void App::onKeydown(const platform::KeyboardEvent& e) {
+  if (!state) return;
+  guarded([&] { state->onKeyDown(e); });
+}
+
+void App::onKeyup(const platform::KeyboardEvent& e) {
+  if (!state) return;
+  try {
+    state->onKeyUp(e);
+  } catch (const std::exception& err) {
+    std::cout << "App.onKeyup: " << err.what() << std::endl;
+  } catch (...) {
+    std::cout << "App.onKeyup: unknown error" << std::endl;
+  }
+}
+
+void App::onEnterFrame() {
+  guarded([&] {
+    if (nextState) enterNextState();
+    const double now = platform::Clock::now();
+    times.push_back(now);
+    size_t old = 0;
+    while (old < times.size() && times[old] < now - 1.0) ++old;
+    times.erase(times.begin(), times.begin() + old);
+    FPS = int(times.size());
+    TMOD = double(BASE_FPS) / double(FPS);
+    if (state) state->update();
+  });
+}
+
+void App::enterNextState() {
+  // A screen whose dispose already ran (a switch that failed half-way) is not
+  // disposed again.
+  if (state && !state->disposed()) state->disposeScreen();
+  StateClass cls = nextState;
+  nextState = {};
+  if (!cls) return;
+  std::unique_ptr<AppState> next = cls.create(this);
+  try {
+    next->construct();
+  } catch (...) {
+    if (next->layer && contains(next->layer.get())) removeChild(next->layer);
+    throw;
+  }
+  state = std::move(next);
+}
+
+void App::setState(const StateClass& cls) {
+  nextState = cls;
+  if (!state) enterNextState();
+}
+
+int App::centerAsset(double size, bool horizontal) const {
+  return int((horizontal ? centerX : centerY) - size * 0.5);
+}
+
+platform::SparrowTilesheetPtr App::getTileSheet(const std::string& name) const {
+  auto it = tsheets.find(name);
+  if (it == tsheets.end()) throw GameError("Unknown tilesheet " + name);
+  return it->second;
+}
+
+void App::addTileSheet(const std::string& name, platform::SparrowTilesheetPtr sheet) { tsheets[name] = std::move(sheet); }

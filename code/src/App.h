@@ -1,0 +1,94 @@
+#pragma once
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ElapsedInstance.h"
+#include "GameError.h"
+#include "StateClass.h"
+#include "platform/Events.h"
+#include "platform/SparrowTilesheet.h"
+#include "platform/Sprite.h"
+
+class AppState;
+
+// The single application object: the root display container of the game, owner of
+// the current screen and the only listener on the stage. It measures the frame
+// rate, switches screens at the start of a frame, forwards input to the current
+// screen, turns the gamepad stick into directions and sends unexpected errors to
+// the error handler.
+class App : public platform::Sprite {
+public:
+  static App* instance;
+  static double TMOD;
+  static constexpr int BASE_FPS = 60;
+  static int FPS;
+  static constexpr double JOY_TIMER = 0.21;
+  static bool HD;
+  static bool loaded;
+  static bool USING_JOYSTICK;
+  // The process's exit status: non-zero once an error ended the program.
+  static int exitStatus;
+
+  // Loads the language tables and the save slot, registers the languages, hides
+  // the pointer and builds the application object, which enters the loading screen.
+  static void main();
+  static void setLocale();
+  // Builds the application object, puts it on the stage and enters `first`.
+  static std::shared_ptr<App> create(const StateClass& first);
+  // Takes the application object off the stage (between runs in one process).
+  static void destroy();
+
+  explicit App(const StateClass& first);
+  ~App() override;
+
+  ElapsedInstance joy_elapsed{JOY_TIMER};
+  std::vector<double> times;
+  bool foundError = false;
+  double centerY = 0;
+  double centerX = 0;
+  double stageHeight = 0;
+  double stageWidth = 0;
+  std::map<std::string, platform::SparrowTilesheetPtr> tsheets;
+  StateClass nextState;
+  std::unique_ptr<AppState> state;
+
+  virtual void quit();
+  virtual void handleError(const std::exception& error);
+  virtual void onMouseDown(const platform::MouseEvent& e);
+  virtual void onMouseMove(const platform::MouseEvent& e);
+  virtual void onMouseUp(const platform::MouseEvent& e);
+  virtual void onDeactivate() {}
+  virtual void onActivate() {}
+  virtual void onResize() {}
+  virtual void onJoyButtonUp(const platform::JoystickEvent& e) {}
+  virtual void onJoyButtonDown(const platform::JoystickEvent& e);
+  virtual void onJoyAxisMove(const platform::JoystickEvent& e);
+  virtual void onKeydown(const platform::KeyboardEvent& e);
+  virtual void onKeyup(const platform::KeyboardEvent& e);
+  virtual void onEnterFrame();
+  virtual void enterNextState();
+  virtual void setState(const StateClass& cls);
+  template <class T>
+  void setState() { setState(StateClass::of<T>()); }
+  // The coordinate that centres an object of `size` on the stage (horizontally
+  // unless told otherwise), truncated toward zero.
+  virtual int centerAsset(double size, bool horizontal = true) const;
+  virtual platform::SparrowTilesheetPtr getTileSheet(const std::string& name) const;
+  virtual void addTileSheet(const std::string& name, platform::SparrowTilesheetPtr sheet);
+
+  // The screen class entered first: the loading screen.
+  static StateClass firstState();
+  // "errors.log" in the folder the game runs from.
+  static std::string errorLogPath();
+
+private:
+  void start();
+  StateClass pendingFirst_;
+
+  template <class Fn>
+  void guarded(Fn&& fn);
+};
