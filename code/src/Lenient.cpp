@@ -8,16 +8,14 @@ std::optional<int> parseLenientInt(std::string_view s) {
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
   if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     int64_t v = 0;
-    bool any = false;
     for (size_t i = 2; i < s.size(); ++i) {
       char c = s[i];
       int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
       if (d < 0) break;
-      any = true;
       v = v * 16 + d;
       if (v > kMax) v = kMax + 1;  // saturate; clamped below
     }
-    if (!any) return std::nullopt;
+    // "0x" alone still counts as a number: the prefix itself holds a digit.
     return int(v > kMax ? kMax : v);
   }
   size_t i = 0;
