@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Mixer.h"
+#include "platform/SoundChannel.h"
+#include "platform/SoundTransform.h"
+
+namespace platform {
+
+// A sound loaded from an audio file (OGG), ready to be played any number of times,
+// several times at once if need be.
+class Sound {
+public:
+  explicit Sound(std::shared_ptr<Mixer::Clip> clip) : clip_(std::move(clip)) {}
+
+  // Loads the file through the mixer in use; throws std::runtime_error when it
+  // cannot be read or decoded.
+  static std::shared_ptr<Sound> fromFile(const std::string& path);
+
+  // Plays from the beginning, once and then `loops` more times (-1: without end).
+  // Gives no channel when nothing plays: no audio device, no free voice.
+  SoundChannelPtr play(int loops = 0, const SoundTransform& transform = {});
+
+private:
+  std::shared_ptr<Mixer::Clip> clip_;
+};
+
+using SoundPtr = std::shared_ptr<Sound>;
+
+}  // namespace platform

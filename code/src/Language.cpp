@@ -1,0 +1,127 @@
+#include "Language.h"
+
+#include <random>
+
+#include "GameError.h"
+
+namespace {
+
+bool isSpace(char c) { return (c > 8 && c < 14) || c == ' '; }
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && isSpace(s[b])) ++b;
+  while (e > b && isSpace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t pos; (pos = s.find(sep, start)) != std::string::npos; start = pos + 1) out.push_back(s.substr(start, pos - start));
+  out.push_back(s.substr(start));
+  return out;
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  return s;
+}
+
+std::string lineBreaks(const std::string& s) { return replaceAll(s, Language::EOL, "\n"); }
+
+// Counts characters, not bytes, of UTF-8 text.
+size_t characters(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+const Language::Table& currentTable() {
+  if (!Language::currentLanguage) throw GameError("Please set a language first");
+  return Language::langs.at(*Language::currentLanguage);
+}
+
+}  // namespace
+
+Language::Table Language::parse(const std::string& content) {
+  Table table;
+  for (const auto& line : split(content, '\n')) {
+    std::string trimmed = trim(line);
+    if (trimmed.empty() || trimmed.compare(0, COMMENT.size(), COMMENT) == 0) continue;
+    auto pieces = split(line.substr(0, line.find(COMMENT)), SEP[0]);
+    if (pieces.size() < 2) throw GameError("Malformed data (miss '" + SEP + "' char) :\n" + line);
+    table[pieces[0]] = pieces[1];
+  }
+  return table;
+}
+
+void Language::load(const std::vector<LangFile>& files) {
+  langs.clear();
+  currentLanguage.reset();
+  for (const auto& file : files) langs[file.name] = parse(file.content);
+  set("en");
+}
+
+void Language::set(const std::string& code) {
+  if (!langs.count(code)) throw GameError("Unkwnown Language : " + code);
+  currentLanguage = code;
+}
+
+std::optional<std::string> Language::get(const std::string& key) {
+  const Table& table = currentTable();
+  auto it = table.find(key);
+  if (it == table.end()) return std::nullopt;
+  return lineBreaks(it->second);
+}
+
+std::optional<std::vector<std::string>> Language::getArray(const std::string& key) {
+  const Table& table = currentTable();
+  auto it = table.find(key);
+  if (it == table.end()) return std::nullopt;
+  std::string value = trim(it->second);
+  std::vector<std::string> items;
+  for (const auto& id : split(value, ARRAY_SEP[0])) {
+    auto item = table.find(key + "-" + trim(id));
+    if (item != table.end()) items.push_back(lineBreaks(trim(item->second)));
+  }
+  if (items.empty() && characters(value) > 10) items.push_back(lineBreaks(value));
+  return items;
+}
+
+std::optional<std::string> Language::getRandomValue(const std::string& key) {
+  auto items = getArray(key);
+  if (!items || items->empty()) return std::nullopt;
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, items->size() - 1);
+  return (*items)[pick(random)];
+}
+
+std::string Language::format(const std::string& text, const std::optional<Values>& values) {
+  if (!values) return text;
+  std::string out = text;
+  for (const auto& [field, value] : *values) out = replaceAll(out, "::" + field + "::", value);
+  return out;
+}
+
+// Reads the language folder directly until the platform paths land.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+void Language::init() {
+  std::vector<LangFile> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("assets/lang", ec)) {
+    if (entry.is_directory()) continue;
+    auto name = entry.path().filename().string();
+    auto dot = name.find('.');
+    if (dot == std::string::npos || split(name, '.')[1] != LANG_TYPE) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    files.push_back({name.substr(0, dot), text.str()});
+  }
+  if (files.empty()) throw GameError("No language file detected");
+  load(files);
+}
