@@ -1,6 +1,7 @@
 #include "Chapter.h"
 
 #include "GameError.h"
+#include "Language.h"
 #include "Lenient.h"
 
 #include <pugixml.hpp>
@@ -186,6 +187,27 @@ std::optional<LevelIndexEntry> Chapter::getChapterInfo(int position) {
   if (!chapIndex) throw GameError("load Chapter First");
   if (position < 0 || size_t(position) >= chapIndex->size()) return std::nullopt;
   return (*chapIndex)[position];
+}
+
+std::string Chapter::createFile() {
+  std::string fileName = Language::get("filename").value_or("null") + std::to_string(idx) + EXT;
+  ++idx;
+  write(fileName, "xml:<chapters />");
+  return fileName;
+}
+
+bool Chapter::addChapter(const std::string& fileName) {
+  std::vector<ChapterRecord> chapters = readFile(fileName);
+  ChapterRecord chapter;
+  int n = int(chapters.size()) + 1;
+  chapter.key = n;
+  chapter.name = Language::get("chapter").value_or("null") + " " + std::to_string(n);
+  chapter.levels.emplace();
+  chapter.firstLevel = 0;
+  chapter.next = n + 1;
+  chapters.push_back(chapter);
+  writeFile(fileName, chapters);
+  return true;
 }
 
 void Chapter::addLevel(const std::string& fileName, int chapterKey) {
