@@ -1,0 +1,37 @@
+#include "ASMacros.h"
+
+#include <charconv>
+#include <cmath>
+#include <random>
+
+namespace {
+
+std::function<double()>& randomSource() {
+  static std::function<double()> source;
+  return source;
+}
+
+double defaultRandom() {
+  static std::mt19937_64 engine{std::random_device{}()};
+  // 53 random bits scaled below 1: never exactly 1, unlike generate_canonical.
+  return double(engine() >> 11) * 0x1.0p-53;
+}
+
+}  // namespace
+
+double ASMacros::RANDOM_0_1() {
+  const auto& source = randomSource();
+  return source ? source() : defaultRandom();
+}
+
+double ASMacros::RANDOM_MINUS1_1() { return 2.0 * RANDOM_0_1() - 1.0; }
+
+void ASMacros::setRandomSource(std::function<double()> source) { randomSource() = std::move(source); }
+
+std::string ASMacros::numberToString(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
