@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/Actuate.h"
+#include "platform/Clock.h"
+#include "platform/Mixer.h"
+#include "platform/Sound.h"
+
+using platform::Actuate;
+using platform::Clock;
+using platform::Mixer;
+
+namespace {
+
+const std::string kBeep = ORVANEL_SOURCE_DIR "/tests/sound/data/beep.ogg";
+
+// The SDL_mixer back end on SDL's dummy audio driver: a device that plays into nothing.
+class SdlSound : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Mixer::install(nullptr);
+  }
+  void TearDown() override { Mixer::install(nullptr); }
+};
+
+TEST_F(SdlSound, SeveralChannelsPlayAtOnceAndTakeTheirTransforms) {
+  auto sound = platform::Sound::fromFile(kBeep);
+  auto a = sound->play(-1, {0.2, -1});
+  auto b = sound->play(-1, {0.8});
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(a->playing());
+  EXPECT_TRUE(b->playing());
+
+  a->setSoundTransform({0.5, 1});
+  EXPECT_DOUBLE_EQ(a->soundTransform().volume, 0.5);
+  EXPECT_DOUBLE_EQ(a->soundTransform().pan, 1);
+
+  a->stop();
+  EXPECT_FALSE(a->playing());
+  EXPECT_TRUE(b->playing());
+  b->stop();
+}
+
+TEST_F(SdlSound, AChannelThatPlayedOutLeavesItsVoiceToTheNextSound) {
+  auto sound = platform::Sound::fromFile(kBeep);
+  auto once = sound->play(0, {1});
+  ASSERT_NE(once, nullptr);
+  for (int i = 0; i < 300 && once->playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(once->playing());
+
+  auto next = sound->play(-1, {0.3});
+  ASSERT_NE(next, nullptr);
+  once->stop();
+  once->setSoundTransform({1, -1});
+  EXPECT_TRUE(next->playing());
+  next->stop();
+}
+
+TEST_F(SdlSound, AChannelIsTweenedThroughItsTransform) {
+  Clock::useVirtual();
+  auto channel = platform::Sound::fromFile(kBeep)->play(-1, {0});
+  ASSERT_NE(channel, nullptr);
+  Actuate::transform(channel, 1).sound(0.6, 0.5).delay(0.5);
+  Clock::advance(0.5);
+  Actuate::update();
+  EXPECT_DOUBLE_EQ(channel->soundTransform().volume, 0);
+  Clock::advance(1.0);
+  Actuate::update();
+  EXPECT_DOUBLE_EQ(channel->soundTransform().volume, 0.6);
+  EXPECT_DOUBLE_EQ(channel->soundTransform().pan, 0.5);
+  channel->stop();
+  Actuate::reset();
+  Clock::useReal();
+}
+
+TEST_F(SdlSound, UnreadableFilesThrow) {
+  for (const std::string path : {std::string("no/such/file.ogg"), std::string(ORVANEL_SOURCE_DIR "/CMakeLists.txt")}) {
+    EXPECT_THROW(platform::Sound::fromFile(path), std::runtime_error) << path;
+  }
+}
+
+TEST(SoundWithoutDevice, RunsSilently) {
+  Mixer::install(nullptr);
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+
+  auto sound = platform::Sound::fromFile(kBeep);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->play(-1, {1}), nullptr);
+  EXPECT_THROW(platform::Sound::fromFile("no/such/file.ogg"), std::runtime_error);
+
+  Mixer::install(nullptr);
+  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
