@@ -1,0 +1,210 @@
+// levelcheck: loads every level of chapter files through the game's own readers,
+// prints what each level holds and fails, naming the level, on anything that would
+// break or spoil play.
+//
+//   levelcheck [--quiet] FILE.chap...
+//
+// A file named rainbow.chap or shadow.chap is checked as that special labyrinth.
+
+#include "CellType.h"
+#include "Chapter.h"
+#include "GameError.h"
+#include "Map.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxTeleports = 19;  // a 20th would share its number with the first mad teleport
+
+struct Checker {
+  bool quiet = false;
+  int faults = 0;
+
+  void fault(const std::string& where, const std::string& what) {
+    std::cerr << where << ": " << what << "\n";
+    ++faults;
+  }
+  void info(const std::string& line) const {
+    if (!quiet) std::cout << line << "\n";
+  }
+
+  static std::string keyText(const std::optional<int>& key) { return key ? std::to_string(*key) : "(no key)"; }
+
+  static bool isLowerWord(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+
+  // The budgets a level can get, over every start cell the random pick may choose.
+  static std::pair<int, int> budgetRange(const std::string& data, size_t startCount) {
+    size_t pick = 0;
+    Map grid("check", [&](int) { return int(pick); });
+    grid.load(data);
+    int low = grid.getTime(), high = low;
+    for (pick = 1; pick < startCount; ++pick) {
+      grid.getStart();
+      low = std::min(low, grid.getTime());
+      high = std::max(high, grid.getTime());
+    }
+    return {low, high};
+  }
+
+  void checkLevel(const std::string& where, const LevelRecord& level, const std::string& special) {
+    Map grid(special.empty() ? "check" : special, [](int) { return 0; });
+    CellRecord* start = nullptr;
+    try {
+      start = grid.load(level.data);
+    } catch (const GameError& e) {
+      fault(where, std::string("grid does not load: ") + e.what());
+      return;
+    }
+    if (!start) fault(where, "no start cell");
+
+    std::map<std::string, int> colours;
+    for (const std::string& c : grid.getColors()) ++colours[c];
+    int teleports = 0, means = 0;
+    bool exit = false;
+    for (const auto& [index, entry] : grid.indexTable) {
+      CellType type = entry.cell->type;
+      teleports += type == CellType::TELEPORT;
+      means += type == CellType::MEAN;
+      exit |= (special == "rainbow" && type == CellType::RAINBOW) || (special == "shadow" && type == CellType::SHADOW);
+    }
+    for (const auto& [name, count] : colours) {
+      if (!isLowerWord(name)) fault(where, "colour name \"" + name + "\" is not all lower-case letters");
+      if (count == 1 && special.empty()) fault(where, "colour " + name + " stands on only one cell");
+    }
+    if (teleports > kMaxTeleports) {
+      fault(where, std::to_string(teleports) + " teleports, at most " + std::to_string(kMaxTeleports));
+    }
+    int available = grid.neutralCount + means;
+    if (level.masks && *level.masks > available) {
+      fault(where, "m=" + std::to_string(*level.masks) + " asks for more fire than its " +
+                       std::to_string(available) + " neutral and mean cells give");
+    }
+    if (!special.empty() && level.key == 0 && !exit) {
+      fault(where, std::string("no exit cell ") + (special == "rainbow" ? "XX" : "AZ"));
+    }
+
+    std::ostringstream line;
+    line << where << ": " << grid.colTotal << "x" << grid.rowTotal << ", kinds";
+    for (const CellType& t : grid.getTypes()) line << " " << t.toString();
+    line << ", colours";
+    if (colours.empty()) line << " none";
+    for (const auto& [name, count] : colours) line << " " << name << "(" << count << ")";
+    bool ownFire = level.masks && *level.masks > 0;
+    line << ", fire " << (ownFire ? *level.masks : grid.getRequiredFire()) << (ownFire ? " (m)" : "");
+    if (!special.empty() || !grid.useTime()) {
+      line << ", no timer";
+    } else if (level.time && *level.time > 0) {
+      line << ", time " << *level.time * Com::TIMER << " s (t)";
+    } else if (start) {
+      auto [low, high] = budgetRange(level.data, grid.starts.size());
+      line << ", time " << low;
+      if (high != low) line << "-" << high;
+      line << " s";
+    }
+    info(line.str());
+  }
+
+  void checkFile(const std::string& path) {
+    std::string stem = std::filesystem::path(path).stem().string();
+    std::string special = stem == "rainbow" || stem == "shadow" ? stem : "";
+    std::error_code error;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    if (in && std::filesystem::is_regular_file(path, error)) text << in.rdbuf();
+    if (!in || !std::filesystem::is_regular_file(path, error)) {
+      fault(path, "cannot read the file");
+      return;
+    }
+    std::vector<ChapterRecord> chapters;
+    try {
+      chapters = Chapter::getChapters(stem, text.str());
+    } catch (const GameError& e) {
+      fault(path, std::string("does not load: ") + e.what());
+      return;
+    }
+    if (chapters.empty()) fault(path, "holds no chapter");
+
+    // Winning a chapter's last level asks for the chapter with the next key.
+    for (size_t c = 0; c < chapters.size(); ++c) {
+      if (chapters[c].key != int(c) + 1) {
+        fault(path, "chapter keys are not 1, 2, 3 ...: chapter " + std::to_string(c + 1) + " has key " +
+                        keyText(chapters[c].key));
+        break;
+      }
+    }
+    if (special.empty()) checkPlayOrder(path);
+
+    bool specialLevel = false;
+    for (const ChapterRecord& chapter : chapters) {
+      std::string chapterWhere = path + " chapter " + keyText(chapter.key);
+      if (!chapter.levels || chapter.levels->empty()) {
+        fault(chapterWhere, "has no level");
+        continue;
+      }
+      const std::vector<LevelRecord>& levels = *chapter.levels;
+      for (size_t l = 0; l < levels.size() && special.empty(); ++l) {
+        if (levels[l].key != int(l) + 1) {
+          fault(chapterWhere, "level keys are not 1 to " + std::to_string(levels.size()) + ": level " +
+                                  std::to_string(l + 1) + " has key " + keyText(levels[l].key));
+          break;
+        }
+      }
+      for (const LevelRecord& level : levels) {
+        specialLevel |= chapter.key == Chapter::FIRSTCHAPTER && level.key == 0;
+        checkLevel(chapterWhere + " level " + keyText(level.key), level, special);
+      }
+    }
+    if (!special.empty() && !specialLevel) fault(path, "lacks chapter 1, level 0, the " + special + " labyrinth");
+  }
+
+  // Replays count levels by their place in the file, so the level elements must stand
+  // in the order the chapter game plays them.
+  void checkPlayOrder(const std::string& path) {
+    std::optional<LevelIndexEntry> previous;
+    for (int i = 0; auto entry = Chapter::getChapterInfo(i); ++i) {
+      if (previous && (entry->chapter < previous->chapter ||
+                       (entry->chapter == previous->chapter && entry->level <= previous->level))) {
+        fault(path + " chapter " + keyText(entry->chapter) + " level " + keyText(entry->level),
+              "stands after chapter " + keyText(previous->chapter) + " level " + keyText(previous->level) +
+                  ": level elements are not in play order");
+        return;
+      }
+      previous = entry;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Checker checker;
+  std::vector<std::string> files;
+  for (int a = 1; a < argc; ++a) {
+    std::string arg = argv[a];
+    if (arg == "--quiet") {
+      checker.quiet = true;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    std::cerr << "usage: levelcheck [--quiet] FILE.chap...\n";
+    return 2;
+  }
+  for (const std::string& file : files) checker.checkFile(file);
+  if (checker.faults > 0) {
+    std::cerr << "levelcheck: " << checker.faults << (checker.faults == 1 ? " fault\n" : " faults\n");
+    return 1;
+  }
+  return 0;
+}
