@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameError.h"
+#include "Language.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Expects `fn` to throw GameError with exactly `message`.
+template <class Fn>
+void expectError(Fn&& fn, const std::string& message) {
+  try {
+    fn();
+    ADD_FAILURE() << "no error, expected: " << message;
+  } catch (const GameError& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+  }
+}
+
+class LanguageTables : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Language::langs.clear();
+    Language::currentLanguage.reset();
+  }
+  void loadEn(const std::string& text) { Language::load({{"en", text}}); }
+};
+
+TEST_F(LanguageTables, LinesSplitAtTheFirstEqualsSignAndKeepTheirBlanks) {
+  loadEn(
+      "key=a=b\n"
+      "spaced = value\n"
+      "   # a note\n"
+      "#key=commented\n"
+      "\n"
+      "noted=value # note\n"
+      "crlf=x\r\n"
+      "twice=first\n"
+      "twice=second\n"
+      "empty=\n"
+      "lines=one/two\n"
+      "last=no line break");
+  struct Case {
+    std::string key;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"key", "a"},          {"spaced ", " value"}, {"noted", "value "},  {"crlf", "x\r"},
+      {"twice", "second"},   {"empty", ""},         {"lines", "one\ntwo"}, {"last", "no line break"},
+      {"spaced", std::nullopt}, {"#key", std::nullopt}, {"   ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Language::get(c.key), c.value) << "key [" << c.key << "]";
+}
+
+TEST_F(LanguageTables, MalformedLinesNameTheWholeLine) {
+  for (const std::string line : {"no separator", "before # a=b after", "bad\r"}) {
+    expectError([&] { loadEn("good=1\n" + line + "\nlater=2\n"); }, "Malformed data (miss '=' char) :\n" + line);
+  }
+}
+
+TEST_F(LanguageTables, AMalformedFileKeepsTheTablesBeforeItAndLeavesNoLanguageCurrent) {
+  Language::load({{"en", "a=1"}});
+  expectError([] { Language::load({{"fr", "a=1"}, {"de", "oops"}}); }, "Malformed data (miss '=' char) :\noops");
+  EXPECT_EQ(Language::langs.count("fr"), 1u);
+  EXPECT_EQ(Language::langs.count("en"), 0u);
+  EXPECT_FALSE(Language::currentLanguage);
+  expectError([] { Language::get("a"); }, "Please set a language first");
+}
+
+TEST_F(LanguageTables, LookupsNeedACurrentLanguage) {
+  expectError([] { Language::get("a"); }, "Please set a language first");
+  expectError([] { Language::getArray("a"); }, "Please set a language first");
+  expectError([] { Language::getRandomValue("a"); }, "Please set a language first");
+}
+
+TEST_F(LanguageTables, LoadSelectsEnglishAndFailsWithoutIt) {
+  Language::load({{"fr", "hello=bonjour"}, {"en", "hello=hello"}});
+  EXPECT_EQ(Language::currentLanguage, "en");
+  expectError([] { Language::load({{"fr", "hello=bonjour"}}); }, "Unkwnown Language : en");
+}
+
+TEST_F(LanguageTables, SetOfAnUnknownCodeKeepsTheCurrentLanguage) {
+  Language::load({{"fr", "hello=bonjour"}, {"en", "hello=hello"}});
+  Language::set("fr");
+  expectError([] { Language::set("xx"); }, "Unkwnown Language : xx");
+  EXPECT_EQ(Language::get("hello"), "bonjour");
+}
+
+TEST_F(LanguageTables, ListsCollectTheirItemsInOrder) {
+  loadEn(
+      "tips= 3, 1 ,x\n"
+      "tips-1= first/line \n"
+      "tips-3=third\n"
+      "partial=2,x\n"
+      "partial-2=only\n"
+      "sentence= A whole/sentence \n"
+      "ten=0123456789\n"
+      "eleven=01234567890\n"
+      "accents=éééééééééé\n");
+  struct Case {
+    std::string key;
+    std::optional<Strings> items;
+  };
+  const Case cases[] = {
+      {"tips", Strings{"third", "first\nline"}},
+      {"partial", Strings{"only"}},
+      {"sentence", Strings{"A whole\nsentence"}},
+      {"ten", Strings{}},
+      {"eleven", Strings{"01234567890"}},
+      {"accents", Strings{}},
+      {"missing", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Language::getArray(c.key), c.items) << c.key;
+}
+
+TEST_F(LanguageTables, RandomValuesComeFromTheList) {
+  loadEn("l=a,b\nl-a=first\nl-b=second\nempty=x\n");
+  for (int i = 0; i < 20; ++i) {
+    auto v = Language::getRandomValue("l");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(*v == "first" || *v == "second") << *v;
+  }
+  EXPECT_EQ(Language::getRandomValue("missing"), std::nullopt);
+  EXPECT_EQ(Language::getRandomValue("empty"), std::nullopt);
+}
+
+TEST_F(LanguageTables, FormatFillsNamedPlaceholders) {
+  EXPECT_EQ(Language::format("::n:: of ::m::, ::n::!", Language::Values{{"n", "3"}}), "3 of ::m::, 3!");
+  EXPECT_EQ(Language::format("::n::", std::nullopt), "::n::");
+}
+
+}  // namespace
