@@ -1,0 +1,240 @@
+#include "nme/quillmere/AssetManager.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <zlib.h>
+
+#include "GameError.h"
+#include "Serializer.h"
+#include "Sys.h"
+#include "Unserializer.h"
+#include "nme/quillmere/NME.h"
+
+namespace nme::quillmere {
+
+int AssetManager::COMP_LEVEL = 4;
+std::string AssetManager::bytesToLoad;
+std::unordered_map<std::string, AssetManager::Entry> AssetManager::paths;
+std::vector<std::string> AssetManager::order_;
+
+namespace {
+
+const char* const BYTE_ARRAY_CLASS = "neash.utils.ByteArray";
+
+bool readWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Hands out the inflated text of a zlib stream piece by piece.
+class Inflater {
+public:
+  explicit Inflater(const std::string& compressed) {
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream_.avail_in = uInt(compressed.size());
+    if (inflateInit(&stream_) != Z_OK) throw SerialError("zlib cannot start");
+  }
+  ~Inflater() { inflateEnd(&stream_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  size_t operator()(char* dst, size_t capacity) {
+    if (ended_) return 0;
+    stream_.next_out = reinterpret_cast<Bytef*>(dst);
+    stream_.avail_out = uInt(capacity);
+    while (stream_.avail_out == capacity) {
+      int rc = inflate(&stream_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      // Z_BUF_ERROR with output room left means the input ran out: a cut stream.
+      if (rc != Z_OK) throw SerialError("Damaged zlib stream");
+    }
+    return capacity - stream_.avail_out;
+  }
+
+  // Inflates what is left, to learn that the stream ends whole.
+  void finish() {
+    char sink[16384];
+    while ((*this)(sink, sizeof sink) > 0) {
+    }
+  }
+
+private:
+  z_stream stream_{};
+  bool ended_ = false;
+};
+
+// Reads one byte-array instance, after its "c" and class name.
+AssetManager::Entry readByteArray(Unserializer& reader) {
+  AssetManager::Entry entry;
+  bool haveBytes = false;
+  bool haveLength = false;
+  int32_t length = 0;
+  while (reader.peek() != 'g') {
+    std::string field = reader.readString();
+    if (field == "b") {
+      entry.bytes.clear();
+      reader.readByteElements(entry.bytes);
+      haveBytes = true;
+    } else if (field == "length") {
+      length = reader.readInt();
+      haveLength = true;
+    } else {
+      reader.skipValue();
+    }
+  }
+  reader.expect('g');
+  if (!haveBytes || !haveLength || int64_t(length) != int64_t(entry.bytes.size()))
+    throw SerialError("Byte array length does not match its bytes");
+  // The bytes grew in large steps; give back what a big entry left unused.
+  if (entry.bytes.capacity() - entry.bytes.size() > entry.bytes.size() / 8 + 4096)
+    entry.bytes.shrink_to_fit();
+  return entry;
+}
+
+std::vector<std::pair<std::string, AssetManager::Entry>> readPack(const std::string& compressed) {
+  Inflater inflater(compressed);
+  Unserializer reader([&inflater](char* dst, size_t capacity) { return inflater(dst, capacity); });
+  std::vector<std::pair<std::string, AssetManager::Entry>> entries;
+  reader.expect('b');
+  while (reader.peek() != 'h') {
+    std::string id = reader.readString();
+    AssetManager::Entry entry;
+    if (reader.peek() == 'c') {
+      reader.expect('c');
+      if (reader.readString() != BYTE_ARRAY_CLASS) throw SerialError("Unknown class");
+      entry = readByteArray(reader);
+    } else {
+      reader.skipValue();
+      entry.isByteArray = false;
+    }
+    entries.emplace_back(std::move(id), std::move(entry));
+  }
+  reader.expect('h');
+  inflater.finish();
+  return entries;
+}
+
+}  // namespace
+
+void AssetManager::load(const std::string& path) {
+  const std::string system = Sys::systemName();
+  std::string fullPath;
+  if (system == "Mac") {
+    fullPath = NME::getAssetPath(path);
+  } else if (system == "Windows") {
+    fullPath = NME::replaceAll(NME::getPath() + path, "/", "\\");
+  } else {
+    fullPath = NME::getPath() + path;
+  }
+  loadFile(fullPath, path);
+}
+
+void AssetManager::loadFile(const std::string& fullPath, const std::string& name) {
+  if (!readWholeFile(fullPath, bytesToLoad))
+    throw GameError("Assets missing (file " + name + " not found)");
+  loadFromBytes(name);
+}
+
+void AssetManager::loadFromBytes(const std::string& name) {
+  std::vector<std::pair<std::string, Entry>> entries;
+  try {
+    entries = readPack(bytesToLoad);
+  } catch (const SerialError&) {
+    throw GameError("Wrong Asset File Format (" + name + ")");
+  }
+  if (entries.empty()) throw GameError("Assets File Empty (" + name + ")");
+  for (auto& [id, entry] : entries) store(id, std::move(entry));
+}
+
+void AssetManager::store(const std::string& id, Entry entry) {
+  auto [it, inserted] = paths.insert_or_assign(id, std::move(entry));
+  if (inserted) order_.push_back(id);
+}
+
+const std::string& AssetManager::get(const std::string& id) {
+  std::string key = Sys::systemName() == "Windows" ? NME::replaceAll(id, "/", "\\") : id;
+  auto it = paths.find(key);
+  if (it == paths.end()) throw GameError("Resource " + key + " is unknown");
+  if (!it->second.isByteArray || it->second.bytes.empty())
+    throw GameError("Assets Empty !! (" + key + ")");
+  return it->second.bytes;
+}
+
+platform::BitmapDataPtr AssetManager::getBitmapData(const std::string& id) {
+  return platform::BitmapData::fromBytes(get(id));
+}
+
+bool AssetManager::exists(const std::string& id) { return paths.count(id) > 0; }
+
+void AssetManager::add(const std::string& file, const std::optional<std::string>& id) {
+  std::string bytes;
+  if (!readWholeFile(file, bytes)) throw GameError("Cannot read " + file);
+  addBytes(id.value_or(file), std::move(bytes));
+}
+
+void AssetManager::addBytes(const std::string& id, std::string bytes) {
+  store(id, Entry{std::move(bytes), true});
+}
+
+std::string AssetManager::prepare() {
+  Serializer s;
+  s.beginTable();
+  for (const auto& id : order_) {
+    const Entry& entry = paths.at(id);
+    s.serializeString(id);
+    if (!entry.isByteArray) {
+      s.serializeNull();
+      continue;
+    }
+    s.beginInstance(BYTE_ARRAY_CLASS);
+    s.serializeString("position");
+    s.serializeInt(0);
+    s.serializeString("endian");
+    s.serializeNull();
+    s.serializeString("bytesAvailable");
+    s.serializeInt(0);
+    s.serializeString("bigEndian");
+    s.serializeBool(true);
+    s.serializeString("b");
+    s.serializeByteElements(entry.bytes);
+    s.serializeString("length");
+    s.serializeInt(int32_t(entry.bytes.size()));
+    s.endInstance();
+  }
+  s.endTable();
+  return s.take();
+}
+
+std::string AssetManager::compress(const std::string& text) {
+  uLongf size = compressBound(uLong(text.size()));
+  std::string out(size, '\0');
+  int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                     reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), COMP_LEVEL);
+  if (rc != Z_OK) throw GameError("Compression failed");
+  out.resize(size);
+  return out;
+}
+
+void AssetManager::write(const std::string& out) {
+  std::string data = compress(prepare());
+  std::remove(out.c_str());
+  std::ofstream file(out, std::ios::binary);
+  file.write(data.data(), std::streamsize(data.size()));
+  file.close();
+  if (!file) throw GameError("Cannot write " + out);
+}
+
+void AssetManager::reset() {
+  paths.clear();
+  order_.clear();
+  bytesToLoad.clear();
+}
+
+}  // namespace nme::quillmere
