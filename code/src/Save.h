@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CellType.h"
+
+// The game's single save slot: progress, the mask gallery, hint counters and every
+// setting, as one JSON object kept in `curSlot` and written whole to the save store
+// whenever something in it should last. A slot read from a file holds exactly what
+// the file held, so every read goes through the typed accessors of `Record`: a key
+// that is missing, null or of another type reads as 0, false or no value.
+class Save {
+public:
+  using Json = nlohmann::ordered_json;
+
+  // Null until load() runs.
+  static inline Json curSlot;
+  static inline const std::string name = "quillmere_masks";
+
+  // Typed access to the slot itself or to one of its nested records. A Record only
+  // names where it looks, so it stays valid when `curSlot` is replaced.
+  class Record {
+  public:
+    int getInt(const std::string& key) const;
+    bool getBool(const std::string& key) const;
+    double getFloat(const std::string& key) const;
+    std::optional<std::string> getString(const std::string& key) const;
+    // Elements of another type are left out.
+    std::vector<int> getIntArray(const std::string& key) const;
+    std::vector<std::string> getStringArray(const std::string& key) const;
+    bool isNull(const std::string& key) const;
+    // Sets a key, making the record (and the slot) an object first if it is not.
+    void set(const std::string& key, Json value) const;
+
+  private:
+    friend class Save;
+    explicit Record(std::string nested) : nested_(std::move(nested)) {}
+    const Json* find(const std::string& key) const;
+    std::string nested_;  // "" for the slot itself
+  };
+
+  static Record slot() { return Record(""); }
+  static Record settings() { return Record("settings"); }
+  static Record tutorial() { return Record("curTutorial"); }
+
+  // Reads the file into `curSlot`; with no usable file, starts from the defaults and
+  // writes them. Throws nothing.
+  static void load();
+  // Writes the slot with `curChapter` and `curLevel` replaced; `curSlot` keeps its own.
+  static void save(int chapter, int level);
+  static void saveSettings();
+  // A new slot with every default; writes nothing. Needs a current language.
+  static void reset();
+
+  static bool isVeryFirstPlay();
+  static bool maskGalleryEnabled();
+  static bool isShadow();
+  static bool hasRainbowAccess();
+  static void grantRainbowAccess();
+  static void revokeRainbowAccess();
+  static void rainbowDone();
+  static void shadowDone();
+  static bool existMask(const CellType& kind);
+  // False when the kind is already in the gallery; else adds it and writes the slot.
+  static bool addMask(const CellType& kind);
+  // One key for every teleport, whatever its number.
+  static std::string galleryKey(const CellType& kind);
+
+  // Selects the saved language. A saved code without a table counts as no saved
+  // language: it is cleared in memory (so the chooser appears) and reported on
+  // standard error.
+  static void selectSavedLanguage();
+
+  // The slot's stored form: the fourteen keys in their fixed order, compact JSON.
+  static std::string stored(const Json& slot);
+};

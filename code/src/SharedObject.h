@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Keeps one named text per user on disk: the save file. A secure file holds the text
+// as a string token of the generic serialisation, enciphered with `Tea` under `KEY`
+// and compressed with zlib at level 3; an insecure one holds the string token as is.
+// A save goes to a temporary file in the same folder, which is synced and then
+// renamed over the old file, so a crash or a full disk never leaves half a save.
+class SharedObject {
+public:
+  // The cipher's key string; a build setting, the same for writing and reading.
+  static const std::string KEY;
+
+  static void save(const std::string& name, const std::string& data, bool secure = true);
+  // The stored text, or no value when there is no file. Throws GameError when the
+  // file cannot be read back (not zlib, damaged, not a string token), and a file
+  // access error when it cannot be read at all.
+  static std::optional<std::string> restore(const std::string& name, bool secure = true);
+
+  static std::string getFilePath(const std::string& name);
+  static std::string oldFilePath(const std::string& name);
+  // Whether `path` exists; creates its missing folders on the way.
+  static bool checkDir(const std::string& path);
+  static void fixSave(const std::string& name);
+  static void clear(const std::string& name);
+
+  // The file's bytes for a text, and the text of a file's bytes (the pipeline of
+  // save and restore without the file).
+  static std::string encode(const std::string& data, bool secure = true);
+  static std::string decode(const std::string& bytes, bool secure = true);
+};
