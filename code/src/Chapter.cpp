@@ -3,6 +3,7 @@
 #include "GameError.h"
 #include "Language.h"
 #include "Lenient.h"
+#include "nme/quillmere/AssetManager.h"
 
 #include <pugixml.hpp>
 
@@ -131,6 +132,10 @@ void writeFile(const std::string& fileName, const std::vector<ChapterRecord>& ch
 }
 
 }  // namespace
+
+void Chapter::loadFromAssets(const std::string& name) {
+  setChapters(name, nme::quillmere::AssetManager::get("media/levels/" + name + EXT));
+}
 
 void Chapter::setChapters(const std::string& fileName, const std::string& text) {
   allChapters[fileName] = getChapters(fileName, text);

@@ -60,6 +60,9 @@ public:
   static inline std::optional<std::string> rainbow;
   static inline int idx = 1;
 
+  // Stores the file "media/levels/<name>.chap" of the loaded asset packs under the
+  // name; the packs' and the reader's errors pass through.
+  static void loadFromAssets(const std::string& name);
   static void setChapters(const std::string& fileName, const std::string& text);
   // Parses a chapter file's text; also replaces `chapIndex` by the text's level
   // index. Throws GameError with the XML reader's message on a damaged text.

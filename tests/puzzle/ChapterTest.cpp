@@ -1,5 +1,8 @@
 #include "Chapter.h"
 #include "GameError.h"
+#include "Harness.h"
+#include "Language.h"
+#include "nme/quillmere/AssetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,34 @@ TEST_F(ChapterTest, WriterRoundTripKeepsFireAndTime) {
   EXPECT_THROW(Chapter::setLevel((dir / "missing.chap").string(), 1, 1, "SS"), GameError);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.chap"));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(ChapterTest, EditorCreatesFilesChaptersAndLevels) {
+  testing_support::TempWorkDir dir;
+  Language::load({{"en", "filename=level\nchapter=Chapter\n"}});
+  Chapter::idx = 1;
+  std::string file = Chapter::createFile();
+  EXPECT_EQ(file, "level1.chap");
+  EXPECT_EQ(Chapter::idx, 2);
+  EXPECT_TRUE(Chapter::addChapter(file));
+  EXPECT_TRUE(Chapter::addChapter(file));
+  Chapter::addLevel(file, 2);
+  EXPECT_TRUE(Chapter::setLevel(file, 2, 1, "SS-NN"));
+
+  std::ifstream in(file);
+  std::vector<ChapterRecord> chapters = Chapter::getChapters(file, std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_EQ(chapters.size(), 2u);
+  EXPECT_EQ(chapters[1].name, "Chapter 2");
+  EXPECT_TRUE(chapters[0].levels && chapters[0].levels->empty());
+  EXPECT_EQ(Chapter::getLevel(chapters[1], 1).data, "SS-NN");
+}
+
+TEST_F(ChapterTest, LoadsChapterFilesFromThePacks) {
+  nme::quillmere::AssetManager::addBytes("media/levels/probe.chap", "<chapters><chapter key='1'/></chapters>");
+  Chapter::loadFromAssets("probe");
+  Chapter::use("probe");
+  EXPECT_EQ(Chapter::load(1).key, 1);
+  EXPECT_THROW(Chapter::loadFromAssets("absent"), GameError);
 }
 
 TEST(ChapterWriter, EncodeLevelIsTheInverseOfTheGrid) {
