@@ -2,6 +2,8 @@
 
 #include "App.h"
 #include "AppStateInter.h"
+#include "Key.h"
+#include "Save.h"
 #include "platform/Actuate.h"
 
 AppState::AppState(App* app) : layer(std::make_shared<platform::Sprite>()), app(app) {
@@ -69,7 +71,30 @@ void AppState::removeChild(const platform::DisplayObjectPtr& object) { layer->re
 void AppState::addChild(const platform::DisplayObjectPtr& object) { layer->addChild(object); }
 
 std::string AppState::getBitmapData(const std::string& name) { return {}; }
-void AppState::updateKeys() {}
+void AppState::updateKeys() {
+  // Each arrow's group is named after its key and holds the arrow and the saved key.
+  const auto settings = Save::settings();
+  const std::pair<int, const char*> directions[] = {
+      {Key::UP, "key_up"}, {Key::DOWN, "key_down"}, {Key::LEFT, "key_left"}, {Key::RIGHT, "key_right"}};
+  for (const auto& [arrow, setting] : directions) {
+    const std::string group = Key::nameOfKey(arrow);
+    Key::reset(group);
+    Key::registerShortcut(group, arrow);
+    Key::registerShortcut(group, settings.getInt(setting));
+  }
+  Key::reset("next");
+  Key::registerShortcuts("next", Key::nameOfKey(Key::RIGHT));
+  Key::registerShortcuts("next", Key::nameOfKey(Key::DOWN));
+  Key::reset("previous");
+  Key::registerShortcuts("previous", Key::nameOfKey(Key::LEFT));
+  Key::registerShortcuts("previous", Key::nameOfKey(Key::UP));
+  Key::reset("activate");
+  Key::registerShortcut("activate", Key::SPACE);
+  Key::registerShortcut("activate", Key::ENTER);
+  Key::reset("skipIntro");
+  Key::registerShortcuts("skipIntro", "activate");
+  Key::registerShortcut("skipIntro", Key::ESCAPE);
+}
 void AppState::soundUp() {}
 void AppState::soundDown() {}
 std::shared_ptr<ASParticleSystem> AppState::getParticlesystem(const std::string&) { return nullptr; }
