@@ -1,8 +1,13 @@
 #include "Language.h"
 
+#include <filesystem>
 #include <random>
 
+#include "Assets.h"
+#include "EmbeddedTexts.h"
 #include "GameError.h"
+#include "NME.h"
+#include "Sys.h"
 
 namespace {
 
@@ -43,6 +48,34 @@ const Language::Table& currentTable() {
 }
 
 }  // namespace
+
+void Language::init() {
+  std::vector<std::string> names;
+  try {
+    names = NME::readAssetsSubDirectory("lang");
+  } catch (const std::filesystem::filesystem_error&) {
+    // An unlistable folder counts as an empty one: the fallback codes below.
+  }
+  std::vector<LangFile> files;
+  if (!names.empty()) {
+    const bool mac = Sys::systemName() == "Mac";
+    for (const auto& name : names) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(NME::getAssetsPath() + (mac ? "/" : "/lang/") + name, ec)) continue;
+      auto pieces = split(name.substr(name.rfind('/') + 1), '.');
+      if (pieces.size() < 2 || pieces[1] != LANG_TYPE) continue;
+      files.push_back({pieces[0], NME::getAssetContent(mac ? name : "lang/" + name)});
+    }
+    if (files.empty()) throw GameError("No language file detected");
+  } else {
+    for (const auto& piece : split(EmbeddedTexts::get("forcelocale").value_or(""), ':')) {
+      std::string code = trim(piece);
+      // A code without its file is passed over; load() then names a missing "en".
+      if (auto text = Assets::getBytes("assets/lang/" + code + "." + LANG_TYPE)) files.push_back({code, *text});
+    }
+  }
+  load(files);
+}
 
 Language::Table Language::parse(const std::string& content) {
   Table table;
@@ -104,24 +137,3 @@ std::string Language::format(const std::string& text, const std::optional<Values
   return out;
 }
 
-// Reads the language folder directly until the platform paths land.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-void Language::init() {
-  std::vector<LangFile> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("assets/lang", ec)) {
-    if (entry.is_directory()) continue;
-    auto name = entry.path().filename().string();
-    auto dot = name.find('.');
-    if (dot == std::string::npos || split(name, '.')[1] != LANG_TYPE) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    files.push_back({name.substr(0, dot), text.str()});
-  }
-  if (files.empty()) throw GameError("No language file detected");
-  load(files);
-}

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "Assets.h"
 #include "GameError.h"
 #include "platform/Actuate.h"
 
@@ -20,8 +21,6 @@ void fadeAway(const SoundChannelPtr& channel, double duration, double delay, dou
   Actuate::transform(channel, duration).sound(volume, pan).delay(delay).onComplete([channel] { channel->stop(); });
 }
 
-platform::SoundPtr loadSound(const std::string& path) { return platform::Sound::fromFile(path); }
-
 }  // namespace
 
 void Sound::init(double musicVolume, double soundVolume, bool mute) {
@@ -39,8 +38,8 @@ SoundChannelPtr Sound::play(const std::string& name, double volume, int loops, b
     if (cached != soundBank.end()) {
       sound = cached->second;
     } else {
-      sound = loadSound(path);
-      if (!sound) throw GameError("No sound " + path);
+      sound = Assets::getSound(path);
+      if (!sound) throw GameError("Cannot load " + path);
       soundBank[path] = sound;
     }
     double v = volume >= 0 ? volume : (music ? currentMusicVolume : currentSoundVolume);

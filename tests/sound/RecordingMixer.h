@@ -34,7 +34,9 @@ public:
     return std::make_shared<Clip>(path);
   }
   Voice play(const platform::Mixer::Clip& clip, int loops, double volume, double pan) override {
-    plays.push_back({static_cast<const Clip&>(clip).path, loops, volume, pan});
+    auto* recorded = dynamic_cast<const Clip*>(&clip);
+    if (!recorded) return NO_VOICE;
+    plays.push_back({recorded->path, loops, volume, pan});
     return Voice(plays.size() - 1);
   }
   void setTransform(Voice voice, double volume, double pan) override {

@@ -49,14 +49,14 @@ TEST_F(SoundService, VolumeOfAPlayFollowsTheGivenVolumeOrTheKindsVolume) {
     const char* path;
   };
   const Case cases[] = {
-      {"effect at the effect volume", -1, false, 0.05, "assets/sounds/x.ogg"},
-      {"music at the music volume", -1, true, 0.1, "assets/music/x.ogg"},
-      {"0 counts as a given volume", 0, false, 0, "assets/sounds/x.ogg"},
-      {"a given volume beyond MAX", 0.7, false, 0.7, "assets/sounds/x.ogg"},
+      {"effect at the effect volume", -1, false, 0.05, "assets/sounds/menu.ogg"},
+      {"music at the music volume", -1, true, 0.1, "assets/music/main.ogg"},
+      {"0 counts as a given volume", 0, false, 0, "assets/sounds/menu.ogg"},
+      {"a given volume beyond MAX", 0.7, false, 0.7, "assets/sounds/menu.ogg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_NE(Sound::play("x", c.volume, 0, c.music), nullptr);
+    ASSERT_NE(Sound::play(c.music ? "main" : "menu", c.volume, 0, c.music), nullptr);
     EXPECT_EQ(last().path, c.path);
     EXPECT_DOUBLE_EQ(last().volume, c.expected);
     EXPECT_DOUBLE_EQ(last().pan, 0);
@@ -77,12 +77,21 @@ TEST_F(SoundService, NamedEffectsPlayTheirFilesAtTheEffectVolume) {
   }
 }
 
-TEST_F(SoundService, ASoundIsLoadedOnceAndThenTakenFromTheBank) {
+TEST_F(SoundService, ASoundIsTakenFromTheBankOnceLoaded) {
   Sound::menu();
+  ASSERT_EQ(Sound::soundBank.count("assets/sounds/menu.ogg"), 1u);
+  Sound::soundBank["assets/sounds/menu.ogg"] =
+      std::make_shared<platform::Sound>(std::make_shared<RecordingMixer::Clip>("banked"));
   Sound::menu();
-  EXPECT_EQ(mixer->loads, std::vector<std::string>{"assets/sounds/menu.ogg"});
-  EXPECT_EQ(mixer->plays.size(), 2u);
-  EXPECT_EQ(Sound::soundBank.count("assets/sounds/menu.ogg"), 1u);
+  EXPECT_EQ(last().path, "banked");
+}
+
+TEST_F(SoundService, SoundsOutsideTheCatalogueFailWithoutLoading) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Sound::play("no_such_effect"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Cannot load assets/sounds/no_such_effect.ogg\nSOUND assets/sounds/no_such_effect.oggFAILED TO PLAY\n");
+  EXPECT_TRUE(mixer->loads.empty());
 }
 
 TEST_F(SoundService, WhileMutedNothingLoadsPlaysOrFades) {
@@ -99,13 +108,13 @@ TEST_F(SoundService, WhileMutedNothingLoadsPlaysOrFades) {
 }
 
 TEST_F(SoundService, AFailedSoundWritesTwoTraceLinesAndGivesNoChannel) {
-  mixer->failing.insert("assets/music/broken.ogg");
+  mixer->failing.insert("assets/music/end_of_war.ogg");
   testing::internal::CaptureStdout();
-  Sound::playTheme("broken");
+  Sound::playTheme("end_of_war");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "cannot decode assets/music/broken.ogg\nSOUND assets/music/broken.oggFAILED TO PLAY\n");
+            "Cannot load assets/music/end_of_war.ogg\nSOUND assets/music/end_of_war.oggFAILED TO PLAY\n");
   EXPECT_FALSE(Sound::isPlayinTheme());
-  EXPECT_EQ(Sound::soundBank.count("assets/music/broken.ogg"), 0u);
+  EXPECT_EQ(Sound::soundBank.count("assets/music/end_of_war.ogg"), 0u);
 }
 
 TEST_F(SoundService, PlayThemeLoopsMusicWithoutEndAndCapsItsVolume) {
