@@ -32,6 +32,10 @@ std::string ASMacros::numberToString(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  // Whole numbers in plain digits (1000000000, not 1e+09) up to where a script
+  // runtime would switch to exponent form.
+  const bool whole = v == std::trunc(v) && std::fabs(v) < 1e21;
+  auto res = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                   : std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
 }
