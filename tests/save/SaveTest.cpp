@@ -1,0 +1,234 @@
+// The save slot: first start, defaults from the language, what save and
+// saveSettings write, the gallery, damaged files, and values of unexpected types.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Harness.h"
+#include "Language.h"
+#include "Save.h"
+#include "Serializer.h"
+#include "SharedObject.h"
+#include "Sys.h"
+#include "Tea.h"
+
+using testing_support::TempWorkDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string DEFAULTS =
+    R"({"curChapter":1,"curTutorial":{"seenStart":0,"seenColor":0,"seenMean":0,"seenNeutral":0,"firstStep":true},)"
+    R"("curLevel":1,"settings":{"vol_sound":0.05,"vol_music":0.1,"mute":false,"lang":null,"hasSeenHelp":false,)"
+    R"("hasSeenIntro":false,"key_down":115,"key_up":119,"key_right":100,"key_left":97,"key_mute":null,"hd":true,)"
+    R"("difficultyLevel":1,"visualMode":1},"maskGallery":[],"maskCount":0,"firstPlay":true,)"
+    R"("rainbowLabyrinthDone":false,"shadowLabyrinthDone":false,"rainbowLabyrinthAccess":false,"levelCount":0,)"
+    R"("map_enabled":false,"record":[],"curChallenge":0})";
+
+class SaveTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Language::load({{"en", "title=Orvanel\n"}, {"fr", "default_layout=zqsd\ndefault_key_mute=m\n"}});
+    Save::curSlot = nullptr;
+  }
+  void TearDown() override {
+    Save::curSlot = nullptr;
+    Language::langs.clear();
+    Language::currentLanguage.reset();
+  }
+  // The slot's JSON as the file holds it.
+  std::optional<std::string> fileText() const { return SharedObject::restore(Save::name); }
+  void writeSlotText(const std::string& json) const { SharedObject::save(Save::name, json); }
+
+  TempWorkDir dir;
+  std::string file = dir.path() + "/home/.config/quillmere_masks/quillmere_masks.sol";
+};
+
+TEST_F(SaveTest, FirstStartWritesTheDefaults) {
+  Save::load();
+  EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
+  EXPECT_EQ(fileText(), DEFAULTS);
+  EXPECT_TRUE(Save::isVeryFirstPlay());
+  EXPECT_FALSE(Save::maskGalleryEnabled());
+  EXPECT_FALSE(Save::hasRainbowAccess());
+  EXPECT_FALSE(fs::exists(file + ".unreadable")) << "a missing file is no damage";
+}
+
+TEST_F(SaveTest, DirectionKeysComeFromTheCurrentLanguage) {
+  struct Case {
+    std::string table;
+    int up, left, down, right;
+    std::optional<int> mute;
+  };
+  const Case cases[] = {
+      {"", 'w', 'a', 's', 'd', std::nullopt},
+      {"default_layout=zqs\ndefault_key_mute=\n", 'w', 'a', 's', 'd', std::nullopt},
+      {"default_layout=zqsdx\ndefault_key_mute=mute\n", 'z', 'q', 's', 'd', 'm'},
+  };
+  for (const auto& c : cases) {
+    Language::load({{"en", c.table}});
+    Save::reset();
+    const auto settings = Save::settings();
+    EXPECT_EQ(settings.getInt("key_up"), c.up) << c.table;
+    EXPECT_EQ(settings.getInt("key_left"), c.left) << c.table;
+    EXPECT_EQ(settings.getInt("key_down"), c.down) << c.table;
+    EXPECT_EQ(settings.getInt("key_right"), c.right) << c.table;
+    EXPECT_EQ(settings.isNull("key_mute"), !c.mute) << c.table;
+    if (c.mute) EXPECT_EQ(settings.getInt("key_mute"), *c.mute);
+  }
+}
+
+TEST_F(SaveTest, SaveWritesThePlaceToContinueAndLoadBringsItBack) {
+  Save::load();
+  Save::slot().set("levelCount", 12);
+  Save::slot().set("joker", "never stored");
+  Save::save(3, 7);
+  EXPECT_EQ(Save::slot().getInt("curChapter"), 1);
+  EXPECT_EQ(Save::slot().getInt("curLevel"), 1);
+  Save::load();
+  EXPECT_EQ(Save::slot().getInt("curChapter"), 3);
+  EXPECT_EQ(Save::slot().getInt("curLevel"), 7);
+  EXPECT_EQ(Save::slot().getInt("levelCount"), 12);
+  EXPECT_FALSE(Save::curSlot.contains("joker"));
+
+  Save::settings().set("lang", "fr");
+  Save::settings().set("vol_music", 0.17);
+  Save::saveSettings();
+  Save::load();
+  EXPECT_EQ(Save::settings().getString("lang"), "fr");
+  EXPECT_DOUBLE_EQ(Save::settings().getFloat("vol_music"), 0.17);
+  EXPECT_EQ(Save::slot().getInt("curLevel"), 7) << "saveSettings keeps the slot's own place";
+}
+
+TEST_F(SaveTest, GalleryKeepsOneKeyForAllTeleportsAndOnePerColour) {
+  Save::load();
+  EXPECT_TRUE(Save::addMask(CellType::teleport(2)));
+  EXPECT_FALSE(Save::addMask(CellType::teleport(5)));
+  EXPECT_TRUE(Save::existMask(CellType::teleport(9)));
+  EXPECT_TRUE(Save::addMask(CellType::color("red")));
+  EXPECT_TRUE(Save::addMask(CellType::color("blue")));
+  EXPECT_FALSE(Save::existMask(CellType::color("green")));
+  EXPECT_TRUE(Save::addMask(CellType::IRON));
+  EXPECT_EQ(Save::slot().getStringArray("maskGallery"),
+            (std::vector<std::string>{"3:0", Save::galleryKey(CellType::color("red")),
+                                      Save::galleryKey(CellType::color("blue")), Save::galleryKey(CellType::IRON)}));
+  EXPECT_EQ(Save::slot().getInt("maskCount"), 4);
+  EXPECT_TRUE(Save::maskGalleryEnabled());
+
+  Save::load();
+  EXPECT_EQ(Save::slot().getInt("maskCount"), 4) << "each new mask was written";
+  fs::remove(file);
+  EXPECT_FALSE(Save::addMask(CellType::IRON));
+  EXPECT_FALSE(fs::exists(file)) << "a known mask writes nothing";
+}
+
+TEST_F(SaveTest, FlagsAreWrittenAtOnce) {
+  Save::load();
+  Save::grantRainbowAccess();
+  Save::rainbowDone();
+  Save::load();
+  EXPECT_TRUE(Save::hasRainbowAccess());
+  EXPECT_TRUE(Save::isShadow());
+  Save::revokeRainbowAccess();
+  Save::shadowDone();
+  Save::load();
+  EXPECT_FALSE(Save::hasRainbowAccess());
+  EXPECT_TRUE(Save::slot().getBool("shadowLabyrinthDone"));
+}
+
+TEST_F(SaveTest, FileIsReadAsItIsWithoutDefaults) {
+  writeSlotText(R"({"curChapter":4,"settings":{"lang":"fr"}})");
+  Save::load();
+  EXPECT_FALSE(Save::isVeryFirstPlay()) << "no firstPlay key";
+  EXPECT_FALSE(Save::curSlot.contains("firstPlay"));
+  EXPECT_EQ(Save::slot().getInt("curChapter"), 4);
+  EXPECT_EQ(Save::settings().getInt("key_up"), 0);
+  Save::saveSettings();
+  EXPECT_EQ(fileText(),
+            R"({"curChapter":4,"curTutorial":null,"curLevel":null,"settings":{"lang":"fr"},"maskGallery":null,)"
+            R"("maskCount":null,"firstPlay":null,"rainbowLabyrinthDone":null,"shadowLabyrinthDone":null,)"
+            R"("rainbowLabyrinthAccess":null,"levelCount":null,"map_enabled":null,"record":null,"curChallenge":null})");
+}
+
+TEST_F(SaveTest, ValuesOfOtherTypesReadAsMissing) {
+  writeSlotText(R"({"maskCount":"5","firstPlay":1,"rainbowLabyrinthAccess":null,"levelCount":2.5,)"
+                R"("record":[3,"x",null,4],"maskGallery":"3:0","settings":7,"curTutorial":[1],)"
+                R"("curLevel":99999999999})");
+  Save::load();
+  EXPECT_FALSE(Save::maskGalleryEnabled());
+  EXPECT_FALSE(Save::isVeryFirstPlay());
+  EXPECT_FALSE(Save::hasRainbowAccess());
+  EXPECT_EQ(Save::slot().getInt("levelCount"), 0);
+  EXPECT_EQ(Save::slot().getIntArray("record"), (std::vector<int>{3, 4}));
+  EXPECT_FALSE(Save::existMask(CellType::teleport(1)));
+  EXPECT_EQ(Save::settings().getString("lang"), std::nullopt);
+  EXPECT_EQ(Save::tutorial().getInt("seenStart"), 0);
+  EXPECT_EQ(Save::slot().getInt("curLevel"), INT32_MAX);
+  // Writing into a record that is not one makes it a record.
+  Save::settings().set("mute", true);
+  EXPECT_TRUE(Save::settings().getBool("mute"));
+  EXPECT_TRUE(Save::addMask(CellType::teleport(1)));
+  EXPECT_EQ(Save::slot().getInt("maskCount"), 1);
+}
+
+TEST_F(SaveTest, UnreadableFileIsKeptAsideAndDefaultsWritten) {
+  const std::string unreadable[] = {
+      "not zlib at all",
+      [] {
+        const std::string token = Serializer::run(SerialValue::of(std::string(R"({"curChapter":9})")));
+        const std::string cipher = Tea::encrypt(token, "written under another key");
+        uLongf size = compressBound(cipher.size());
+        std::string out(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(cipher.data()),
+                  cipher.size(), 3);
+        out.resize(size);
+        return out;
+      }(),
+      SharedObject::encode("[1,2]"),
+      SharedObject::encode("{\"curChapter\":"),
+      SharedObject::encode("{\"record\":" + std::string(200, '[') + std::string(200, ']') + "}"),  // too deep
+  };
+  int round = 0;
+  for (const auto& bytes : unreadable) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    Save::load();
+    EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS) << round;
+    EXPECT_EQ(fileText(), DEFAULTS) << round;
+    const std::string kept = file + ".unreadable" + (round == 0 ? "" : "-" + std::to_string(round + 1));
+    std::ifstream in(kept, std::ios::binary);
+    const std::string keptBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptBytes, bytes) << "kept as " << kept;
+    ++round;
+  }
+}
+
+TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
+  std::ofstream(dir.path() + "/not-a-folder") << "x";
+  setenv("HOME", (dir.path() + "/not-a-folder").c_str(), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(Save::load());
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
+  EXPECT_ANY_THROW(Save::saveSettings()) << "later writes still report their failure";
+}
+
+TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
+  Save::load();
+  Save::settings().set("lang", "fr");
+  Save::selectSavedLanguage();
+  EXPECT_EQ(Language::currentLanguage, "fr");
+
+  Language::set("en");
+  Save::settings().set("lang", "xx");
+  testing::internal::CaptureStderr();
+  Save::selectSavedLanguage();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("xx"), std::string::npos);
+  EXPECT_EQ(Language::currentLanguage, "en");
+  EXPECT_TRUE(Save::settings().isNull("lang"));
+}
+
+}  // namespace
