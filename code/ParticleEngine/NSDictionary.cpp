@@ -131,13 +131,21 @@ std::shared_ptr<NSDictionary> NSDictionary::dictionaryWithContentsFromFile(std::
   return dict;
 }
 
+namespace {
+std::string looseText(const std::string& path) {
+  auto text = ParticleAssets::getText(path);
+  if (!text) throw GameError("Particles: " + path + " not found");
+  return *text;
+}
+}  // namespace
+
 std::shared_ptr<NSDictionary> NSDictionary::dictionaryWithContentsOfFile(const std::string& path) {
-  return dictionaryWithContentsFromFile(ParticleAssets::getText(path));
+  return dictionaryWithContentsFromFile(looseText(path));
 }
 
 void NSDictionary::loadContentsOfFile(const std::string& path) {
   pugi::xml_document doc;
-  parseXml(ParticleAssets::getText(path), doc);
+  parseXml(looseText(path), doc);
   parse(doc.document_element());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/BitmapData.h"
@@ -11,11 +12,12 @@
 class ParticleAssets {
 public:
   using TextureLookup = std::function<platform::BitmapDataPtr(const std::string& id)>;
-  using TextLookup = std::function<std::string(const std::string& id)>;
+  using TextLookup = std::function<std::optional<std::string>(const std::string& id)>;
 
   // The image of a catalogued id, or null.
   static platform::BitmapDataPtr getBitmapData(const std::string& id);
-  static std::string getText(const std::string& id);
+  // The text of a catalogued id, or nothing.
+  static std::optional<std::string> getText(const std::string& id);
 
   // An empty function brings back the catalogue.
   static void setTextureLookup(TextureLookup lookup);
