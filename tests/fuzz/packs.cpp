@@ -1,0 +1,87 @@
+// Feeds arbitrary input to the serialisation reader (whole and streamed in small
+// pieces, which must agree) and to the asset-pack reader (as a pack's inflated text
+// and as a pack file as it is), then looks up every entry that loaded.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "GameError.h"
+#include "Serializer.h"
+#include "Unserializer.h"
+#include "nme/quillmere/AssetManager.h"
+
+using nme::quillmere::AssetManager;
+
+namespace {
+
+std::optional<SerialValue> readWhole(std::string_view text) {
+  try {
+    return Unserializer::run(text);
+  } catch (const SerialError&) {
+    return std::nullopt;
+  }
+}
+
+// Reads `text` handed out `piece` characters at a time through a tiny window.
+std::optional<SerialValue> readStreamed(std::string_view text, size_t piece) {
+  size_t at = 0;
+  Unserializer reader(
+      [&](char* dst, size_t cap) {
+        size_t n = std::min({cap, piece, text.size() - at});
+        std::copy_n(text.data() + at, n, dst);
+        at += n;
+        return n;
+      },
+      64);
+  try {
+    return reader.unserialize();
+  } catch (const SerialError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> bytesWhole(std::string_view text) {
+  Unserializer reader(text);
+  std::string out;
+  try {
+    reader.readByteElements(out);
+  } catch (const SerialError&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+void loadPack(const std::string& fileBytes) {
+  AssetManager::reset();
+  AssetManager::bytesToLoad = fileBytes;
+  try {
+    AssetManager::loadFromBytes("fuzz.sfk");
+  } catch (const GameError&) {
+    return;
+  }
+  for (const auto& id : AssetManager::ids()) {
+    try {
+      AssetManager::get(id);
+    } catch (const GameError&) {
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  auto whole = readWhole(text);
+  auto streamed = readStreamed(text, size ? data[0] % 7 + 1 : 1);
+  if (whole.has_value() != streamed.has_value() || (whole && !(*whole == *streamed))) std::abort();
+  if (whole && Unserializer::run(Serializer::run(*whole)) != *whole) std::abort();
+  bytesWhole(text);
+
+  loadPack(AssetManager::compress(text));
+  loadPack(text);
+  return 0;
+}
