@@ -12,9 +12,9 @@ namespace {
 // Keeps every measure of a font small enough that sums over long texts stay exact.
 constexpr int kMeasureLimit = 1 << 20;
 
-int measure(const pugi::xml_node& node, const char* name) {
-  return std::clamp(node.attribute(name).as_int(0), -kMeasureLimit, kMeasureLimit);
-}
+int measure(const pugi::xml_attribute& a) { return std::clamp(a.as_int(0), -kMeasureLimit, kMeasureLimit); }
+
+int measure(const pugi::xml_node& node, const char* name) { return measure(node.attribute(name)); }
 
 uint64_t pairKey(char32_t first, char32_t second) { return (uint64_t(first) << 32) | uint64_t(second); }
 
@@ -49,17 +49,22 @@ void PxBitmapFont::parse(std::string_view description) {
   base_ = measure(common, "base");
 
   for (pugi::xml_node c : root.child("chars").children("char")) {
-    unsigned long long id = c.attribute("id").as_ullong(~0ull);
-    if (id > 0x10FFFF) continue;
+    unsigned long long id = ~0ull;
     PxGlyph g;
-    g.x = measure(c, "x");
-    g.y = measure(c, "y");
-    g.width = measure(c, "width");
-    g.height = measure(c, "height");
-    g.xoffset = measure(c, "xoffset");
-    g.yoffset = measure(c, "yoffset");
-    g.xadvance = measure(c, "xadvance");
-    g.page = measure(c, "page");
+    // One pass over the attributes: a font holds hundreds of characters.
+    for (pugi::xml_attribute a : c.attributes()) {
+      const std::string_view name = a.name();
+      if (name == "id") id = a.as_ullong(~0ull);
+      else if (name == "x") g.x = measure(a);
+      else if (name == "y") g.y = measure(a);
+      else if (name == "width") g.width = measure(a);
+      else if (name == "height") g.height = measure(a);
+      else if (name == "xoffset") g.xoffset = measure(a);
+      else if (name == "yoffset") g.yoffset = measure(a);
+      else if (name == "xadvance") g.xadvance = measure(a);
+      else if (name == "page") g.page = measure(a);
+    }
+    if (id > 0x10FFFF) continue;
     // A rectangle reaching outside its page is cut to the page, so drawing never
     // samples beyond the image.
     if (const BitmapData* img = page(g.page)) {
