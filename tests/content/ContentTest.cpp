@@ -1,0 +1,409 @@
+// The content check: the game's shipped assets, read back with the game's own readers.
+// Every id the code asks for, every tile it names, every language key it looks up (the
+// keys the game builds at run time are listed here by hand), every font against the
+// texts drawn with it, every particle description and every chapter file. Golden images
+// of each sheet's tiles and each font's alphabet show any change to the art.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "ASParticleSystem.h"
+#include "Assets.h"
+#include "Chapter.h"
+#include "EmbeddedTexts.h"
+#include "Harness.h"
+#include "Language.h"
+#include "Map.h"
+#include "NSDictionary.h"
+#include "ParticleSystem.h"
+#include "nme/quillmere/AssetManager.h"
+#include "platform/Lib.h"
+#include "platform/PxBitmapFont.h"
+#include "platform/PxTextField.h"
+#include "platform/SparrowTilesheet.h"
+#include "platform/TileLayer.h"
+
+using nme::quillmere::AssetManager;
+
+namespace {
+
+const std::vector<std::string> kPacks = {"assets/sprites_misc.sfk", "assets/ui.sfk",       "assets/sprites_sd.sfk",
+                                         "assets/sprites_hd.sfk",   "assets/chapters.sfk", "assets/particles.sfk"};
+// Icon names of every kind but the colour, then the face every colour cell wears.
+const std::vector<std::string> kIcons = {"start", "neutral", "teleport", "broken", "weird", "backtostart", "iron", "rainbow",
+                                         "eject", "rotate", "shadow", "madteleport", "auto", "mean", "pause"};
+const std::vector<std::string> kKinds = {"start", "neutral", "color", "teleport", "broken", "weird", "backtostart", "iron",
+                                         "rainbow", "eject", "rotate", "shadow", "madteleport", "auto", "mean", "pause"};
+const std::vector<std::string> kLanguages = {"en", "fr", "de"};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string text(const std::string& id) { return AssetManager::get(id); }
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+class Content : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    AssetManager::reset();
+    for (const auto& pack : kPacks) AssetManager::load(pack);
+    std::vector<Language::LangFile> files;
+    for (const auto& code : kLanguages) files.push_back({code, readFile("assets/lang/" + code + ".lang")});
+    Language::load(files);
+  }
+
+  // Every colour the levels of the three chapter files use, in first-seen order.
+  static std::vector<std::string> colours() {
+    std::vector<std::string> out;
+    for (const char* file : {"chapters", "rainbow", "shadow"})
+      for (const auto& chapter : Chapter::getChapters(file, text(std::string("media/levels/") + file + ".chap")))
+        for (const auto& level : chapter.levels.value_or(std::vector<LevelRecord>{})) {
+          Map map("check");
+          map.load(level.data);
+          for (const auto& c : map.getColors())
+            if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        }
+    return out;
+  }
+};
+
+TEST_F(Content, EveryIdTheCodeAsksForIsInAPackOrTheCatalogue) {
+  std::vector<std::string> ids = {"media/levels/chapters.chap", "media/levels/rainbow.chap", "media/levels/shadow.chap",
+                                  "media/particles/plist/system.part", "media/particles/plist/timer.plist"};
+  for (const char* ui : {"error", "button_back", "button_on", "button_off", "timer_rainbow", "timer_blackborder",
+                         "timer_whiteborder", "steps", "title_back", "vantorlogo", "quillmere", "title_mask", "title",
+                         "byquillmere", "HD_endmask", "endmask_hd"})
+    ids.push_back(std::string("media/gfx/ui/") + ui + ".png");
+  for (const char* part : {"front", "gray", "selected", "arrow", "labyrinth", "rainbow", "shadow", "replay", "gallery", "back"})
+    for (const char* suffix : {"", "_hd"}) ids.push_back(std::string("media/gfx/ui/gamemenu_") + part + suffix + ".png");
+  for (const char* sheet : {"sprites/sd/sd", "sprites/hd/hd", "sprites/misc/map", "sprites/misc/texture"})
+    for (const char* ext : {".png", ".xml"}) ids.push_back(std::string("media/gfx/") + sheet + ext);
+  for (const auto& c : colours())
+    for (const char* ext : {".plist", "HD.plist"}) ids.push_back("media/particles/plist/" + c + ext);
+  for (const auto& id : ids) {
+    ASSERT_TRUE(AssetManager::exists(id)) << id;
+    if (id.ends_with(".png")) EXPECT_TRUE(AssetManager::getBitmapData(id)) << id;
+  }
+
+  // The paper texture is in the first pack the loading screen opens.
+  AssetManager::reset();
+  AssetManager::load("assets/sprites_misc.sfk");
+  EXPECT_TRUE(AssetManager::exists("media/gfx/sprites/misc/texture.png"));
+  for (const auto& pack : kPacks) AssetManager::load(pack);
+
+  for (const auto& id : {"assets/sounds/flame.ogg", "assets/sounds/haiku.ogg", "assets/sounds/ShowMask.ogg",
+                         "assets/sounds/start.ogg", "assets/sounds/lose.ogg", "assets/sounds/mean.ogg",
+                         "assets/sounds/menu.ogg", "assets/sounds/flameup.ogg", "assets/music/space_kanun.ogg",
+                         "assets/music/time_to_wake_up.ogg", "assets/music/main.ogg", "assets/music/angelos_lament.ogg",
+                         "assets/music/end_of_war.ogg", "assets/lang/README.txt"}) {
+    ASSERT_TRUE(Assets::kindOf(id)) << id;
+    EXPECT_TRUE(Assets::getBytes(id) && !Assets::getBytes(id)->empty()) << id;
+  }
+}
+
+TEST_F(Content, EveryTileTheCodeNamesIsInItsSheet) {
+  auto sheet = [](const std::string& id) {
+    return std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(id + ".png"), text(id + ".xml"));
+  };
+  std::map<std::string, std::vector<std::string>> wanted;
+  auto& sd = wanted["media/gfx/sprites/sd/sd"];
+  auto& hd = wanted["media/gfx/sprites/hd/hd"];
+  std::vector<std::string> faces = kIcons;
+  faces.push_back("happy");
+  for (const auto& icon : faces) {
+    sd.push_back(icon + "_mask_hd");
+    hd.push_back("HD_" + icon + "_mask");
+  }
+  for (auto* list : {&sd, &hd}) {
+    for (const char* t : {"hblock", "vblock", "flame", "auto"}) list->push_back(t);
+    for (const auto& c : colours()) list->push_back("done_" + c);
+  }
+  auto& map = wanted["media/gfx/sprites/misc/map"];
+  map = {"mapdot", "mapdot_red", "target_1", "target_12", "target_2", "target_22", "target_3"};
+  for (const char* t : {"dotmappath", "hmappath", "vmappath", "upmappath", "downmappath"}) {
+    map.push_back(t);
+    map.push_back(std::string(t) + "_red");
+  }
+  wanted["media/gfx/sprites/misc/texture"] = {"papertexture"};
+  for (const auto& [id, tiles] : wanted) {
+    auto s = sheet(id);
+    for (const auto& t : tiles) EXPECT_GE(s->tileId(t), 0) << id << ": " << t;
+  }
+}
+
+// Keys the game builds while it runs, and the keys it names directly.
+std::vector<std::string> languageKeys() {
+  std::vector<std::string> keys = {
+      "loading", "error", "subtitle", "menu_play", "menu_options", "menu_credits", "menu_quit", "menu_back", "menu_reset",
+      "option_lang", "confirm", "difficulty_easy", "difficulty_medium", "visual_mode_easy", "visual_mode_medium",
+      "visual_mode_hard", "play_choice", "play_help", "replay_choose", "help_replay", "performance_current",
+      "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
+      "escape_quit", "activate", "find_pair", "found_all_masks", "gather", "backtostart", "timeup", "access_rainbow",
+      "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive", "mode_weird",
+      "mode_backtostart", "mode_pause", "mode_iron", "mode_iron_ok", "mode_eject", "default_layout", "default_key_mute"};
+  for (const char* level : {"easy", "medium", "hard"}) {
+    keys.push_back(std::string("difficulty_") + level);
+    keys.push_back(std::string("visual_mode_help_") + level);
+  }
+  for (const char* name : {"labyrinth", "rainbow", "shadow", "replay", "gallery", "back"})
+    keys.push_back(std::string("play_") + name);
+  for (const auto& icon : kIcons)
+    for (const char* prefix : {"gallery_", "desc_", "gallery_desc_"}) keys.push_back(prefix + icon);
+  return keys;
+}
+
+std::vector<std::string> listKeys() {
+  std::vector<std::string> keys = {"game_intro", "it", "win", "end", "intro_rainbow", "intro_shadow", "outro_rainbow",
+                                   "outro_shadow", "tutorial_seenStart", "tutorial_seenNeutral", "tutorial_seenColor",
+                                   "tutorial_seenMean", "mode_broken"};
+  for (const auto& icon : kIcons) keys.push_back("gallery_desc_" + icon);
+  return keys;
+}
+
+TEST_F(Content, LanguageFilesHoldEveryKeyInEveryLanguage) {
+  auto keys = languageKeys();
+  auto lists = listKeys();
+  for (const auto& c : colours()) {
+    keys.push_back("gallery_" + c);
+    keys.push_back("gallery_desc_" + c);
+    lists.push_back("gallery_desc_" + c);
+  }
+  // Level texts: every level key a level of the chapter game names, where it has texts.
+  std::set<std::string> levelTexts;
+  for (const auto& chapter : Chapter::getChapters("chapters", text("media/levels/chapters.chap")))
+    for (const auto& level : chapter.levels.value_or(std::vector<LevelRecord>{}))
+      for (const auto& k : {level.intro, level.outro})
+        if (Language::langs.at("en").count(k)) levelTexts.insert(k);
+  EXPECT_FALSE(levelTexts.empty());
+
+  for (const auto& code : kLanguages) {
+    SCOPED_TRACE(code);
+    Language::set(code);
+    const auto& table = Language::langs.at(code);
+    for (const auto& k : keys) EXPECT_TRUE(Language::get(k) && !Language::get(k)->empty()) << k;
+    for (const auto& k : lists) EXPECT_FALSE(Language::getArray(k).value_or(std::vector<std::string>{}).empty()) << k;
+    for (const auto& k : levelTexts) EXPECT_FALSE(Language::getArray(k).value_or(std::vector<std::string>{}).empty()) << k;
+    for (const char* k : {"introducing", "performance_current", "performance_better", "performance_worse"})
+      EXPECT_NE(Language::get(k)->find("::n::"), std::string::npos) << k;
+    // A level text must belong to a level that exists.
+    for (const auto& [k, v] : table)
+      if (k.starts_with("intro/") || k.starts_with("outro/")) {
+        std::string base = k.substr(0, k.find('-'));
+        EXPECT_TRUE(levelTexts.count(base)) << k << " names no level of the chapter game";
+      }
+    EXPECT_EQ(Language::get("default_layout")->size(), 4u);
+    // Saved direction keys are lower-case characters; key codes of letters are upper case.
+    for (char c = 'a'; c <= 'z'; ++c) EXPECT_EQ(Language::get(std::string(1, c)), std::to_string(c - 'a' + 'A')) << c;
+    // Characters of the fixed bindings (arrows, space, enter, escape) must stay unmapped.
+    for (const char* fixed : {"&", "(", "%", "'", " ", "\r", "\x1b"}) EXPECT_FALSE(table.count(fixed)) << int(fixed[0]);
+  }
+  std::set<std::string> en;
+  for (const auto& [k, v] : Language::langs.at("en")) en.insert(k);
+  for (const auto& code : kLanguages) {
+    std::set<std::string> mine;
+    for (const auto& [k, v] : Language::langs.at(code)) mine.insert(k);
+    EXPECT_EQ(mine, en) << code << " and en differ in their keys";
+  }
+}
+
+TEST_F(Content, LanguageFilesAreWrittenTheWayTheReaderTakesThem) {
+  for (const auto& code : kLanguages) {
+    std::string file = readFile("assets/lang/" + code + ".lang");
+    EXPECT_EQ(file.find('\r'), std::string::npos) << code << ": carriage returns would stay in the values";
+    int lineNo = 0;
+    for (const auto& line : split(file, '\n')) {
+      ++lineNo;
+      auto first = line.find_first_not_of(" \t");
+      if (first == std::string::npos || line[first] == '#') continue;
+      EXPECT_EQ(std::count(line.begin(), line.end(), '='), 1) << code << ":" << lineNo << ": " << line;
+      EXPECT_EQ(line.find('#'), std::string::npos) << code << ":" << lineNo << ": " << line;
+      auto value = line.substr(line.find('=') + 1);
+      EXPECT_EQ(value, value.substr(0, value.find_last_not_of(' ') + 1)) << code << ":" << lineNo << " ends in a blank";
+    }
+  }
+}
+
+// Each font against every text drawn with it.
+TEST_F(Content, FontsCoverTheirTexts) {
+  std::string allTexts;
+  for (const auto& code : kLanguages)
+    for (const auto& [k, v] : Language::langs.at(code)) allTexts += v;
+  allTexts += EmbeddedTexts::get("credits").value_or("") + EmbeddedTexts::get("version").value_or("") + "v Orvanel XXX";
+  std::erase(allTexts, '/');
+  std::erase(allTexts, '\n');
+  const std::map<std::string, std::pair<int, std::string>> fonts = {
+      {"ubuntu_big", {1, allTexts}}, {"ubuntu_big_lowres", {1, allTexts}}, {"ubuntip", {1, allTexts}},
+      {"ubuntip_lowres", {1, allTexts}}, {"libertine", {1, allTexts}}, {"tip", {1, allTexts}},
+      {"info", {1, allTexts}}, {"chapter", {2, allTexts}}, {"numbers", {1, "-0123456789"}}};
+  for (const auto& [name, use] : fonts) {
+    SCOPED_TRACE(name);
+    std::vector<platform::BitmapDataPtr> pages;
+    for (int p = 0; p < use.first; ++p) {
+      pages.push_back(Assets::getBitmapData("assets/fonts/" + name + "_" + std::to_string(p) + ".png"));
+      ASSERT_TRUE(pages.back()) << "page " << p;
+    }
+    auto font = platform::PxBitmapFont::loadAngelCode(pages, *Assets::getText("assets/fonts/" + name + ".fnt"));
+    EXPECT_GT(font->lineHeight(), 0);
+    std::set<char32_t> missing;
+    for (char32_t c : platform::PxBitmapFont::decodeUtf8(use.second))
+      if (!font->glyph(c)) missing.insert(c);
+    for (char32_t c : missing) ADD_FAILURE() << "no glyph for U+" << std::hex << uint32_t(c);
+  }
+}
+
+TEST_F(Content, EveryParticleDescriptionBuildsAnEmitter) {
+  ParticleSystem::load(text("media/particles/plist/system.part"));
+  std::vector<std::string> files = {"timer.plist"};
+  for (const auto& kind : kKinds)
+    for (const auto& key : {kind, "HD_" + kind}) {
+      ASSERT_TRUE(ParticleSystem::systems->count(key)) << key;
+      files.push_back(ParticleSystem::systems->at(key)->file);
+    }
+  for (const auto& c : colours()) {
+    files.push_back(c + ".plist");
+    files.push_back(c + "HD.plist");
+  }
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    auto dict = NSDictionary::dictionaryWithContentsFromFile(text("media/particles/plist/" + file));
+    auto emitter = ASParticleSystem::particleWithDictionnary(dict, "assets/particles/");
+    ASSERT_TRUE(emitter);
+    EXPECT_TRUE(emitter->particleBMD) << "texture missing";
+    EXPECT_GT(emitter->totalParticles, 0);
+    emitter->destroy();
+  }
+}
+
+TEST_F(Content, ChapterFilesArePlayable) {
+  std::string checker = std::string(ORVANEL_BINARY_DIR) + "/tools/levelcheck";
+  std::string command = checker + " --quiet";
+  for (const char* file : {"chapters", "rainbow", "shadow"})
+    command += std::string(" ") + ORVANEL_SOURCE_DIR + "/media/levels/" + file + ".chap";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+
+  struct Special {
+    const char* file;
+    const char* exitCode;
+  };
+  for (auto [file, exitCode] : {Special{"rainbow", "XX"}, Special{"shadow", "AZ"}}) {
+    auto chapters = Chapter::getChapters(file, text(std::string("media/levels/") + file + ".chap"));
+    ASSERT_FALSE(chapters.empty()) << file;
+    ASSERT_EQ(chapters.front().key, Chapter::FIRSTCHAPTER) << file;
+    const auto& levels = chapters.front().levels.value_or(std::vector<LevelRecord>{});
+    auto level0 = std::find_if(levels.begin(), levels.end(), [](const LevelRecord& l) { return l.key == 0; });
+    ASSERT_NE(level0, levels.end()) << file << " has no level 0";
+    EXPECT_NE(level0->data.find(exitCode), std::string::npos) << file << " has no exit cell";
+  }
+  // Each level of the chapter game starts somewhere and pairs every colour.
+  auto chapters = Chapter::getChapters("chapters", text("media/levels/chapters.chap"));
+  ASSERT_FALSE(chapters.empty());
+  for (const auto& chapter : chapters) {
+    const auto& levels = chapter.levels.value_or(std::vector<LevelRecord>{});
+    ASSERT_FALSE(levels.empty());
+    for (size_t i = 0; i < levels.size(); ++i) {
+      SCOPED_TRACE("chapter " + std::to_string(chapter.key.value_or(-1)) + " level " + std::to_string(i + 1));
+      EXPECT_EQ(levels[i].key, int(i + 1));
+      Map map("check");
+      EXPECT_TRUE(map.load(levels[i].data));
+      std::map<std::string, int> count;
+      for (const auto& c : map.getColors()) ++count[c];
+      EXPECT_FALSE(count.empty());
+      for (const auto& [c, n] : count) EXPECT_EQ(n % 2, 0) << c << " has no twin";
+    }
+  }
+}
+
+// Golden images: every tile of each sheet laid out in rows, and each font's alphabet.
+class ContentGolden : public Content {
+protected:
+  void SetUp() override { harness = std::make_unique<testing_support::Harness>(960, 540); }
+  void TearDown() override {
+    harness.reset();
+  }
+  std::unique_ptr<testing_support::Harness> harness;
+};
+
+TEST_F(ContentGolden, SheetTiles) {
+  struct SheetView {
+    const char* id;
+    double scale;
+  };
+  for (auto [id, scale] : {SheetView{"media/gfx/sprites/sd/sd", 0.45}, SheetView{"media/gfx/sprites/hd/hd", 0.28},
+                           SheetView{"media/gfx/sprites/misc/map", 1.0}, SheetView{"media/gfx/sprites/misc/texture", 0.25}}) {
+    SCOPED_TRACE(id);
+    std::string sid = id;
+    auto sheet = std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(sid + ".png"), text(sid + ".xml"));
+    auto layer = std::make_shared<platform::TileLayer>(sheet);
+    std::vector<std::string> names;
+    std::string xml = text(sid + ".xml");
+    for (size_t at = xml.find("name=\""); at != std::string::npos; at = xml.find("name=\"", at + 1))
+      names.push_back(xml.substr(at + 6, xml.find('"', at + 6) - at - 6));
+    double x = 0, y = 0, rowHeight = 0;
+    for (const auto& n : names) {
+      auto tile = std::make_shared<platform::TileSprite>(*layer, n);
+      tile->scaleX = tile->scaleY = scale;
+      if (x + tile->width() > 960) {
+        x = 0;
+        y += rowHeight + 4;
+        rowHeight = 0;
+      }
+      tile->x = x + tile->width() / 2;
+      tile->y = y + tile->height() / 2;
+      x += tile->width() + 4;
+      rowHeight = std::max(rowHeight, tile->height());
+      layer->addChild(tile);
+    }
+    layer->render();
+    platform::Lib::stage().addChild(layer->view());
+    harness->step();
+    std::string golden = "content_sheet_" + sid.substr(sid.rfind('/') + 1);
+    EXPECT_TRUE(testing_support::matchesGolden(*harness, golden));
+    platform::Lib::stage().removeChild(layer->view());
+  }
+}
+
+TEST_F(ContentGolden, FontAlphabets) {
+  const std::string alphabet = "AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz 0123456789 ÀÂÄÇÉÈÊËÎÏÔÖÙÛÜŒàâäçéèêëîïôöùûüœß «»…’!?.,:;";
+  double y = 2;
+  for (const char* name : {"ubuntip_lowres", "ubuntip", "info", "tip", "ubuntu_big_lowres", "ubuntu_big", "libertine",
+                           "chapter", "numbers"}) {
+    std::string n = name;
+    std::vector<platform::BitmapDataPtr> pages{Assets::getBitmapData("assets/fonts/" + n + "_0.png")};
+    if (n == "chapter") pages.push_back(Assets::getBitmapData("assets/fonts/chapter_1.png"));
+    auto font = platform::PxBitmapFont::loadAngelCode(pages, *Assets::getText("assets/fonts/" + n + ".fnt"));
+    auto field = std::make_shared<platform::PxTextField>(font);
+    field->setText(n == "numbers" ? "0123456789-" : alphabet);
+    field->y = y;
+    double scale = n == "numbers" ? 0.4 : 0.6;
+    field->scaleX = field->scaleY = scale;
+    y += font->lineHeight() * scale;
+    platform::Lib::stage().addChild(field);
+  }
+  harness->step();
+  EXPECT_TRUE(testing_support::matchesGolden(*harness, "content_fonts"));
+}
+
+}  // namespace
