@@ -12,6 +12,11 @@
 #include "AppState.h"
 #include "AppStateError.h"
 #include "AppStateInit.h"
+#include "EmbeddedTexts.h"
+#include "Language.h"
+#include "Locale.h"
+#include "Save.h"
+#include "nme/quillmere/NME.h"
 #include "platform/Clock.h"
 #include "platform/Lib.h"
 
@@ -83,12 +88,26 @@ void App::start() {
 }
 
 void App::main() {
+  Language::init();
+  Save::load();
+  Save::selectSavedLanguage();
   setLocale();
   platform::Mouse::hide();
   create(firstState());
 }
 
-void App::setLocale() {}
+void App::setLocale() {
+  std::vector<std::string> lines;
+  std::string text = EmbeddedTexts::get("locale").value_or("");
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  Locale::setSupported(lines);
+}
 
 void App::quit() { platform::Lib::close(); }
 
@@ -132,11 +151,7 @@ void App::handleError(const std::exception& error) {
   setState<AppStateError>();
 }
 
-std::string App::errorLogPath() {
-  std::error_code ec;
-  auto cwd = std::filesystem::current_path(ec);
-  return (cwd / "errors.log").string();
-}
+std::string App::errorLogPath() { return nme::quillmere::NME::getPath() + "errors.log"; }
 
 template <class Fn>
 void App::guarded(Fn&& fn) {

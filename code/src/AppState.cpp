@@ -2,8 +2,14 @@
 
 #include "App.h"
 #include "AppStateInter.h"
+#include "ASParticleSystem.h"
+#include "GameError.h"
 #include "Key.h"
+#include "NSDictionary.h"
 #include "Save.h"
+#include "Sound.h"
+#include "nme/quillmere/AssetManager.h"
+#include "platform/TileLayer.h"
 #include "platform/Actuate.h"
 
 AppState::AppState(App* app) : layer(std::make_shared<platform::Sprite>()), app(app) {
@@ -70,7 +76,9 @@ void AppState::removeChild(const platform::DisplayObjectPtr& object) { layer->re
 
 void AppState::addChild(const platform::DisplayObjectPtr& object) { layer->addChild(object); }
 
-std::string AppState::getBitmapData(const std::string& name) { return {}; }
+std::string AppState::getBitmapData(const std::string& name) {
+  return nme::quillmere::AssetManager::get("media/gfx/" + name);
+}
 void AppState::updateKeys() {
   // Each arrow's group is named after its key and holds the arrow and the saved key.
   const auto settings = Save::settings();
@@ -95,7 +103,39 @@ void AppState::updateKeys() {
   Key::registerShortcuts("skipIntro", "activate");
   Key::registerShortcut("skipIntro", Key::ESCAPE);
 }
-void AppState::soundUp() {}
-void AppState::soundDown() {}
-std::shared_ptr<ASParticleSystem> AppState::getParticlesystem(const std::string&) { return nullptr; }
-void AppState::loadBackground() {}
+void AppState::soundUp() {
+  Sound::up();
+  Save::settings().set("vol_music", Sound::currentMusicVolume);
+  Save::settings().set("vol_sound", Sound::currentSoundVolume);
+  Save::saveSettings();
+}
+
+void AppState::soundDown() {
+  Sound::down();
+  Save::settings().set("vol_music", Sound::currentMusicVolume);
+  Save::settings().set("vol_sound", Sound::currentSoundVolume);
+  Save::saveSettings();
+}
+std::shared_ptr<ASParticleSystem> AppState::getParticlesystem(const std::string& name) {
+  auto dictionary = NSDictionary::dictionaryWithContentsFromFile(nme::quillmere::AssetManager::get(name));
+  return ASParticleSystem::particleWithDictionnary(dictionary, "assets/particles/");
+}
+
+void AppState::loadBackground() {
+  using nme::quillmere::AssetManager;
+  auto sheet = std::make_shared<platform::SparrowTilesheet>(
+      AssetManager::getBitmapData("media/gfx/sprites/misc/texture.png"),
+      AssetManager::get("media/gfx/sprites/misc/texture.xml"));
+  auto tiles = std::make_shared<platform::TileLayer>(sheet, true, false);
+  layer->addChild(tiles->view());
+  auto paper = std::make_shared<platform::TileSprite>(*tiles, "papertexture");
+  paper->alpha = 0.45;
+  tiles->addChild(paper);
+  tiles->render();
+  paper->scaleX = app->stageWidth / paper->width();
+  paper->scaleY = app->stageHeight / paper->height();
+  paper->x = app->centerX;
+  paper->y = app->centerY;
+  tiles->render();
+  paperLayer_ = tiles;
+}

@@ -8,6 +8,10 @@
 #include "platform/Events.h"
 #include "platform/Sprite.h"
 
+namespace platform {
+class TileLayer;
+}
+
 class App;
 class ASParticleSystem;
 
@@ -75,4 +79,6 @@ public:
 
 private:
   bool disposed_ = false;
+  // Keeps the paper texture's tile tree alive as long as the screen.
+  std::shared_ptr<platform::TileLayer> paperLayer_;
 };

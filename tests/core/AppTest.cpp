@@ -12,6 +12,7 @@
 #include "Elapsed.h"
 #include "GameError.h"
 #include "Harness.h"
+#include "nme/quillmere/AssetManager.h"
 #include "platform/Actuate.h"
 #include "platform/Clock.h"
 #include "platform/Lib.h"
@@ -103,6 +104,11 @@ protected:
     App::loaded = false;
     App::USING_JOYSTICK = false;
     gLog = nullptr;
+  }
+  // Screens built after loading lay the paper texture from its pack.
+  void loadedGame() {
+    nme::quillmere::AssetManager::load("assets/sprites_misc.sfk");
+    App::loaded = true;
   }
   template <class First>
   App& start(int w = 1280, int h = 720) {
@@ -263,7 +269,7 @@ TEST_F(AppTest, InputModeCountsGamepadAndKeyboardInputs) {
 }
 
 TEST_F(AppTest, ErrorsFromUpdateAndKeyDownAreLoggedAndShown) {
-  App::loaded = true;
+  loadedGame();
   App& app = start<ScreenA>();
   log.throwInUpdate = true;
   harness->step();
@@ -275,7 +281,7 @@ TEST_F(AppTest, ErrorsFromUpdateAndKeyDownAreLoggedAndShown) {
 }
 
 TEST_F(AppTest, ErrorsFromKeyUpAreOnlyTraced) {
-  App::loaded = true;
+  loadedGame();
   App& app = start<ScreenA>();
   log.throwInKeys = true;
   harness->keyUp('A');
