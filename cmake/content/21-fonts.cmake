@@ -22,6 +22,7 @@ function(orvanel_font name font size pages)
     list(APPEND outputs ${font_dir}/${name}_${p}.png)
   endforeach()
   add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${font_dir}
     COMMAND fontgen --font ${font} --size ${size} --name ${name} --pages ${pages} --out-dir ${font_dir} ${ARGN}
     DEPENDS fontgen ${font}
     COMMENT "Rasterising font ${name}")

@@ -11,6 +11,7 @@ foreach(kind sounds music)
     set(wav ${audio_work}/${kind}_${name}.wav)
     set(ogg ${ORVANEL_RUN_DIR}/assets/${kind}/${name}.ogg)
     add_custom_command(OUTPUT ${ogg}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${audio_work} ${ORVANEL_RUN_DIR}/assets/${kind}
       COMMAND soundgen ${score} ${wav}
       COMMAND ${ORVANEL_OGGENC} --quiet -q 4 -o ${ogg} ${wav}
       DEPENDS soundgen ${score}

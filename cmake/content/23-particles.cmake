@@ -7,6 +7,7 @@ foreach(name BoilingFoam smoke fireForest fire galaxy starLines crazy)
   set(svg ${CMAKE_SOURCE_DIR}/media/particles/textures/${name}.svg)
   set(png ${ORVANEL_RUN_DIR}/assets/particles/${name}.png)
   add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANEL_RUN_DIR}/assets/particles
     COMMAND ${ORVANEL_RSVG} -w 64 -h 64 -o ${png} ${svg}
     DEPENDS ${svg}
     COMMENT "Rendering particle texture ${name}.png")

@@ -17,9 +17,22 @@ set(colour_green "#5fae4a")
 set(colour_blue "#3b7fc4")
 set(colour_purple "#8a5cc4")
 
+# orvanel_template(<out-svg> <template> <placeholder> <value>): one SVG from a template
+# whose @PLACEHOLDER@ takes a colour.
+function(orvanel_template out template placeholder value)
+  get_filename_component(dir ${out} DIRECTORY)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND sed "s|@${placeholder}@|${value}|g" ${template} > ${out}
+    DEPENDS ${template}
+    VERBATIM)
+endfunction()
+
 # orvanel_svg(<out-png> <svg> <width> <height>)
 function(orvanel_svg png svg w h)
+  get_filename_component(dir ${png} DIRECTORY)
   add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${ORVANEL_RSVG} -w ${w} -h ${h} -o ${png} ${svg}
     DEPENDS ${svg}
     COMMENT "Rendering ${png}")
@@ -37,7 +50,9 @@ function(orvanel_sheet id pack)
   endforeach()
   set(out_png ${CMAKE_BINARY_DIR}/staging/${id}.png)
   set(out_xml ${CMAKE_BINARY_DIR}/staging/${id}.xml)
+  get_filename_component(dir ${out_png} DIRECTORY)
   add_custom_command(OUTPUT ${out_png} ${out_xml}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND atlaspack ${out_png} ${out_xml} ${args}
     DEPENDS atlaspack ${pngs}
     COMMENT "Packing sheet ${id}")
@@ -71,8 +86,7 @@ foreach(item "hblock;240;24" "vblock;24;240" "flame;24;32")
   list(APPEND hd_tiles ${name}=${art_work}/hd_${name}.png)
 endforeach()
 foreach(colour ${ORVANEL_COLOURS})
-  set(COLOR_FILL ${colour_${colour}})
-  configure_file(${gfx}/sprites/done.svg.in ${art_src}/done_${colour}.svg @ONLY)
+  orvanel_template(${art_src}/done_${colour}.svg ${gfx}/sprites/done.svg.in COLOR_FILL ${colour_${colour}})
   orvanel_svg(${art_work}/sd_done_${colour}.png ${art_src}/done_${colour}.svg 40 40)
   orvanel_svg(${art_work}/hd_done_${colour}.png ${art_src}/done_${colour}.svg 64 64)
   list(APPEND sd_tiles done_${colour}=${art_work}/sd_done_${colour}.png)
@@ -95,7 +109,7 @@ foreach(item "mapdot;36;36" "dotmappath;20;20" "hmappath;48;10" "vmappath;10;48"
     if(n GREATER 2)
       list(GET variant 2 suffix)
     endif()
-    configure_file(${gfx}/map/${name}.svg.in ${art_src}/${name}_${tag}.svg @ONLY)
+    orvanel_template(${art_src}/${name}_${tag}.svg ${gfx}/map/${name}.svg.in INK ${INK})
     orvanel_svg(${art_work}/map_${name}${suffix}.png ${art_src}/${name}_${tag}.svg ${w} ${h})
     list(APPEND map_tiles ${name}${suffix}=${art_work}/map_${name}${suffix}.png)
   endforeach()
