@@ -219,10 +219,11 @@ std::shared_ptr<NSMap> NSDictionary::parseDictionary(const pugi::xml_node& eleme
 
 int NSDictionary::getLength() const { return hash_ ? int(hash_->size()) : 0; }
 
-NSValue NSDictionary::valueForKey(std::string_view key) const {
-  if (!hash_) return {};
+const NSValue& NSDictionary::valueForKey(std::string_view key) const {
+  static const NSValue null;
+  if (!hash_) return null;
   auto it = hash_->find(key);
-  return it == hash_->end() ? NSValue() : it->second;
+  return it == hash_->end() ? null : it->second;
 }
 
 void NSDictionary::setObject(const NSValue& value, const std::string& key) {

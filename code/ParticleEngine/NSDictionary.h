@@ -81,9 +81,10 @@ public:
   int count() const { return getLength(); }
   int getLength() const;
 
-  // The value under the key; a null value when the key is absent.
-  NSValue valueForKey(std::string_view key) const;
-  NSValue objectForKey(std::string_view key) const { return valueForKey(key); }
+  // The value under the key; a null value when the key is absent. The reference
+  // stays valid until the dictionary changes.
+  const NSValue& valueForKey(std::string_view key) const;
+  const NSValue& objectForKey(std::string_view key) const { return valueForKey(key); }
 
   void setObject(const NSValue& value, const std::string& key);
   void setValue(const NSValue& value, const std::string& key) { setObject(value, key); }
