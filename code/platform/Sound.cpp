@@ -3,11 +3,19 @@
 namespace platform {
 
 std::shared_ptr<Sound> Sound::fromFile(const std::string& path) {
-  return std::make_shared<Sound>(Mixer::current()->load(path));
+  auto mixer = Mixer::current();
+  auto sound = std::make_shared<Sound>(mixer->load(path));
+  sound->path_ = path;
+  sound->loadedBy_ = mixer;
+  return sound;
 }
 
 SoundChannelPtr Sound::play(int loops, const SoundTransform& transform) {
   auto mixer = Mixer::current();
+  if (!path_.empty() && loadedBy_.lock() != mixer) {
+    clip_ = mixer->load(path_);
+    loadedBy_ = mixer;
+  }
   if (!clip_) return nullptr;
   Mixer::Voice voice = mixer->play(*clip_, loops, transform.volume, transform.pan);
   if (voice == Mixer::NO_VOICE) return nullptr;

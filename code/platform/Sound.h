@@ -10,9 +10,11 @@
 namespace platform {
 
 // A sound loaded from an audio file (OGG), ready to be played any number of times,
-// several times at once if need be.
+// several times at once if need be. When another mixer has been installed since it
+// was loaded, a sound from a file loads itself again into the mixer in use.
 class Sound {
 public:
+  // A sound of an already loaded clip, played on the mixer in use.
   explicit Sound(std::shared_ptr<Mixer::Clip> clip) : clip_(std::move(clip)) {}
 
   // Loads the file through the mixer in use; throws std::runtime_error when it
@@ -20,11 +22,14 @@ public:
   static std::shared_ptr<Sound> fromFile(const std::string& path);
 
   // Plays from the beginning, once and then `loops` more times (-1: without end).
-  // Gives no channel when nothing plays: no audio device, no free voice.
+  // Gives no channel when nothing plays: no audio device, no free voice. Throws
+  // std::runtime_error when loading into a newly installed mixer fails.
   SoundChannelPtr play(int loops = 0, const SoundTransform& transform = {});
 
 private:
   std::shared_ptr<Mixer::Clip> clip_;
+  std::string path_;
+  std::weak_ptr<Mixer> loadedBy_;
 };
 
 using SoundPtr = std::shared_ptr<Sound>;

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "Sound.h"
 #include "platform/Actuate.h"
 #include "platform/Clock.h"
 #include "platform/Mixer.h"
@@ -86,20 +87,61 @@ TEST_F(SdlSound, UnreadableFilesThrow) {
   }
 }
 
+// Runs in a fresh process: once a device is open in this one, SDL keeps its audio
+// subsystem up and a new mixer would find it.
 TEST(SoundWithoutDevice, RunsSilently) {
-  Mixer::install(nullptr);
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        Mixer::install(nullptr);
+        auto sound = platform::Sound::fromFile(kBeep);
+        bool silent = sound && !sound->play(-1, {1});
+        bool missingThrows = false;
+        try {
+          platform::Sound::fromFile("no/such/file.ogg");
+        } catch (const std::runtime_error&) {
+          missingThrows = true;
+        }
+        std::exit(silent && missingThrows ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+}  // namespace
 
-  auto sound = platform::Sound::fromFile(kBeep);
-  ASSERT_NE(sound, nullptr);
-  EXPECT_EQ(sound->play(-1, {1}), nullptr);
-  EXPECT_THROW(platform::Sound::fromFile("no/such/file.ogg"), std::runtime_error);
+namespace {
 
-  Mixer::install(nullptr);
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+// The shipped effects and themes through the game's sound service on the dummy device.
+TEST_F(SdlSound, TheShippedSoundsPlayAndAThemeFades) {
+  Clock::useVirtual();
+  Sound::reset();
+  Sound::init(0.1, 0.05);
+  for (auto effect : {&Sound::flame, &Sound::menu, &Sound::showmask, &Sound::haiku, &Sound::mean, &Sound::start,
+                      &Sound::flameup, &Sound::lose})
+    effect();
+  EXPECT_EQ(Sound::soundBank.size(), 8u);
+
+  Sound::playTheme("space_kanun", 0);
+  ASSERT_TRUE(Sound::isPlayinTheme());
+  auto theme = Sound::currentTheme;
+  Sound::fadeInTheme();
+  for (int i = 0; i < 4 * 62; ++i) {
+    Clock::advance(1.0 / 62);
+    Actuate::update();
+  }
+  EXPECT_DOUBLE_EQ(theme->soundTransform().volume, 0.1);
+  EXPECT_TRUE(theme->playing());
+
+  Sound::fadeOutTheme(true, 0.5);
+  for (int i = 0; i < 62; ++i) {
+    Clock::advance(1.0 / 62);
+    Actuate::update();
+  }
+  EXPECT_FALSE(theme->playing());
+
+  Sound::reset();
+  Actuate::reset();
+  Clock::useReal();
 }
 
 }  // namespace
