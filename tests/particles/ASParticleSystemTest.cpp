@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "ASMacros.h"
@@ -44,13 +46,13 @@ const Reals kFullDescription = {
     {"speed", 100},                {"speedVariance", 10},          {"radialAcceleration", 5},
     {"radialAccelVariance", 1},    {"tangentialAcceleration", 7},  {"tangentialAccelVariance", 1}};
 
-Reals with(Reals reals, const std::string& key, double value) {
-  for (auto& [k, v] : reals)
-    if (k == key) {
-      v = value;
-      return reals;
-    }
-  reals.emplace_back(key, value);
+// The description with some values replaced or added.
+Reals with(Reals reals, const Reals& changes) {
+  for (const auto& [key, value] : changes) {
+    auto it = std::find_if(reals.begin(), reals.end(), [&](const auto& kv) { return kv.first == key; });
+    if (it != reals.end()) it->second = value;
+    else reals.emplace_back(key, value);
+  }
   return reals;
 }
 
@@ -84,11 +86,12 @@ TEST_F(EmitterTest, NewGravityParticleTakesEachDrawInOrder) {
 }
 
 TEST_F(EmitterTest, NewRadiusParticleTakesEachDrawInOrder) {
-  auto emitter = build(with(with(with(with(with(with(kFullDescription, "emitterType", 1), "maxRadius", 50),
-                                                "maxRadiusVariance", 10),
-                                           "minRadius", 20),
-                                      "rotatePerSecond", 90),
-                                 "rotatePerSecondVariance", 30));
+  auto emitter = build(with(kFullDescription, {{"emitterType", 1},
+                                               {"maxRadius", 50},
+                                               {"maxRadiusVariance", 10},
+                                               {"minRadius", 20},
+                                               {"rotatePerSecond", 90},
+                                               {"rotatePerSecondVariance", 30}}));
   FixedRandom random(kDraws);
   ASSERT_TRUE(emitter->addParticle());
   EXPECT_EQ(random.calls(), 19u);
@@ -106,10 +109,10 @@ TEST_F(EmitterTest, EndSizeOneAndMinRadiusTwoKeepTheirStartValues) {
     size_t drawsPerParticle;
   };
   const Case cases[] = {
-      {"gravity, end size 1", with(kFullDescription, "finishParticleSize", 1), 18},
+      {"gravity, end size 1", with(kFullDescription, {{"finishParticleSize", 1}}), 18},
       {"radius, end size 1, min radius 2",
-       with(with(with(kFullDescription, "finishParticleSize", 1), "emitterType", 1), "minRadius", 2), 18},
-      {"radius, min radius 2", with(with(kFullDescription, "emitterType", 1), "minRadius", 2), 19},
+       with(kFullDescription, {{"finishParticleSize", 1}, {"emitterType", 1}, {"minRadius", 2}}), 18},
+      {"radius, min radius 2", with(kFullDescription, {{"emitterType", 1}, {"minRadius", 2}}), 19},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
