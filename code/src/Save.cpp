@@ -282,12 +282,13 @@ bool Save::addMask(const CellType& kind) {
 }
 
 void Save::selectSavedLanguage() {
-  const auto lang = settings().getString("lang");
-  if (!lang) return;
+  if (settings().isNull("lang")) return;
+  // A value that is no text names no language either.
+  const std::string lang = settings().getString("lang").value_or(settings().find("lang")->dump());
   try {
-    Language::set(*lang);
+    Language::set(lang);
   } catch (const GameError& e) {
-    std::cerr << "The saved language \"" << *lang << "\" has no text table (" << e.what()
+    std::cerr << "The saved language " << lang << " has no text table (" << e.what()
               << "); the language chooser appears instead.\n";
     settings().set("lang", nullptr);
   }

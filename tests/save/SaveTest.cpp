@@ -229,6 +229,12 @@ TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("xx"), std::string::npos);
   EXPECT_EQ(Language::currentLanguage, "en");
   EXPECT_TRUE(Save::settings().isNull("lang"));
+
+  Save::settings().set("lang", 5);
+  testing::internal::CaptureStderr();
+  Save::selectSavedLanguage();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Save::settings().isNull("lang")) << "a value that is no text names no language";
 }
 
 }  // namespace
