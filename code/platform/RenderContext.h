@@ -33,6 +33,9 @@ public:
   void drawQuads(const BitmapData* texture, bool smooth, bool additive, const Vertex* local, int quadCount,
                  double sx, double sy, double tx, double ty, double alpha);
 
+  // Draws a whole image into the rectangle (x, y, w, h) with the given opacity.
+  void drawImage(const BitmapData* image, bool smooth, double x, double y, double w, double h, double alpha);
+
   // Counts renderers made, so textures can tell whether theirs still exists.
   static uint64_t generation();
 
