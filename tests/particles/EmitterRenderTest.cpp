@@ -13,13 +13,14 @@ namespace {
 using platform::BitmapData;
 using platform::Lib;
 
-// A white dot whose alpha falls off from the middle.
+// A white dot whose alpha falls off from the middle to a clear border, so that
+// how the renderer samples the image's edge cannot change the picture.
 platform::BitmapDataPtr softDot(int size) {
   auto dot = std::make_shared<BitmapData>(size, size, true, 0x00FFFFFF);
   const double c = (size - 1) / 2.0;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const double d = std::hypot(x - c, y - c) / (size / 2.0);
+  for (int y = 1; y < size - 1; ++y)
+    for (int x = 1; x < size - 1; ++x) {
+      const double d = std::hypot(x - c, y - c) / (size / 2.0 - 1);
       const int a = int(std::lround(255 * std::max(0.0, 1 - d)));
       dot->setPixel32(x, y, uint32_t(a) << 24 | 0xFFFFFF);
     }
