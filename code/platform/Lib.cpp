@@ -34,6 +34,7 @@ struct State {
   bool closing = false;
   int forcedWidth = 0;
   int forcedHeight = 0;
+  bool drawEveryFrame = true;
   std::map<SDL_JoystickID, Controller> controllers;
 };
 
@@ -205,7 +206,7 @@ bool Lib::runFrame() {
   s.stage->dispatchEnterFrame();
   if (s.closing) return false;
   Actuate::update();
-  renderFrame(true);
+  if (s.drawEveryFrame) renderFrame(true);
   return !s.closing;
 }
 
@@ -263,6 +264,8 @@ void Lib::shutdown() {
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
+
+void Lib::setDrawEveryFrame(bool on) { S().drawEveryFrame = on; }
 
 void Lib::close() { S().closing = true; }
 bool Lib::closed() { return S().closing || !S().open; }

@@ -53,6 +53,9 @@ public:
   static const std::shared_ptr<Sprite>& current();
   static double frameRate();
 
+  // For tests: whether runFrame draws (frames are still drawn on demand by
+  // renderFrame, readPixels and savePNG).
+  static void setDrawEveryFrame(bool on);
   // For tests: a window of this size instead of the desktop's, not full-screen.
   static void forceWindowSize(int width, int height);
 

@@ -24,6 +24,9 @@ Harness::Harness(int width, int height, std::function<void()> onStage) {
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
   Clock::useVirtual();
   Lib::forceWindowSize(width, height);
+  // Frames are drawn when a test looks at them; drawing every frame in software
+  // only slows the tests down.
+  Lib::setDrawEveryFrame(false);
   Lib::open(onStage, 0, 0, 62.0, 0x000000, Lib::FULLSCREEN | Lib::HARDWARE, "Quillmere - Orvanel");
 }
 
@@ -32,6 +35,7 @@ Harness::~Harness() {
   if (joystickIndex_ >= 0) SDL_JoystickDetachVirtual(joystickIndex_);
   Lib::shutdown();
   Lib::forceWindowSize(0, 0);
+  Lib::setDrawEveryFrame(true);
   Clock::useReal();
 }
 
