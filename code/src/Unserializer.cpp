@@ -1,6 +1,11 @@
 #include "Unserializer.h"
 
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,8 +18,12 @@ int hexValue(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Long enough for any integer token: "i", "-", ten digits and the next letter.
-constexpr size_t INT_TOKEN_SPAN = 16;
+static_assert(std::endian::native == std::endian::little, "the byte-array reader reads words little-endian");
+
+// The characters the fast byte-array path may look at from its position: a block
+// of 16, and up to four more for a token starting at the block's last character.
+// Also longer than any integer token ("i", "-", ten digits and the next letter).
+constexpr size_t INT_TOKEN_SPAN = 24;
 
 }  // namespace
 
@@ -168,26 +177,62 @@ void Unserializer::readByteElements(std::string& out) {
     const char* safeEnd = end_ - std::min<size_t>(size_t(end_ - p_), INT_TOKEN_SPAN);
     char* dst = out.data() + size;
     char* dstEnd = out.data() + out.size();
-    // While a whole integer token surely fits in the window, no bounds checks.
+    // While a whole integer token surely fits in the window, no bounds checks. The
+    // common tokens, "z" and "i" with one to three digits, are decoded in blocks
+    // without branching on their length; anything else is left to the careful path.
     while (p < safeEnd && dst < dstEnd) {
-      const char* token = p;
-      if (*p == 'z') {
+#ifdef __SSE2__
+      // The letters of a 16-character block mark where tokens start; every token
+      // followed by another letter in the block is complete.
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i fromZero = _mm_sub_epi8(block, _mm_set1_epi8('0'));
+      const __m128i digitLanes = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+      unsigned starts = ~unsigned(_mm_movemask_epi8(digitLanes)) & 0xFFFFu;
+      unsigned start = 0;
+      bool careful = (starts & 1u) == 0;
+      while (!careful && dst < dstEnd) {
+        const unsigned rest = starts & (starts - 1);
+        if (!rest) break;
+        const unsigned next = unsigned(std::countr_zero(rest));
+        const unsigned digits = next - start - 1;
+        if (p[start] == 'i' && digits - 1 <= 2) {
+          uint32_t word;
+          std::memcpy(&word, p + start + 1, sizeof word);
+          const uint32_t aligned = (word ^ 0x30303030u) << (8 * (3 - digits));
+          *dst++ = char((aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
+        } else if (p[start] == 'z' && digits == 0) {
+          *dst++ = 0;
+        } else {
+          careful = true;
+          break;
+        }
+        starts = rest;
+        start = next;
+      }
+      p += start;
+      // A token as long as the block, or a token of another kind: read it carefully.
+      if (careful || start == 0) break;
+#else
+      if (*p == 'i') {
+        uint64_t word;
+        std::memcpy(&word, p + 1, sizeof word);
+        const uint64_t values = word ^ 0x3030303030303030ull;  // digits become 0..9
+        const uint64_t nonDigits =
+            ((((values & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | values) &
+             0x8080808080808080ull) |
+            0x8000000000000000ull;
+        const unsigned digits = unsigned(std::countr_zero(nonDigits)) >> 3;
+        if (digits - 1 > 2) break;
+        const uint64_t aligned = values << (8 * (3 - digits));
+        *dst++ = char((aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
+        p += 1 + digits;
+      } else if (*p == 'z') {
         *dst++ = 0;
         ++p;
-        continue;
-      }
-      if (*p != 'i') break;
-      ++p;
-      bool negative = *p == '-';
-      p += negative;
-      const char* first = p;
-      int64_t value = 0;
-      while (isDigit(*p) && p - first < 11) value = value * 10 + (*p++ - '0');
-      if (p == first || p - first > 10 || value > int64_t(INT32_MAX) + negative) {
-        p = token;  // reread below to report it
+      } else {
         break;
       }
-      *dst++ = char(negative ? -value : value);
+#endif
     }
     size = size_t(dst - out.data());
     p_ = p;

@@ -43,8 +43,7 @@ std::optional<SerialValue> readStreamed(std::string_view text, size_t piece) {
   }
 }
 
-std::optional<std::string> bytesWhole(std::string_view text) {
-  Unserializer reader(text);
+std::optional<std::string> readBytes(Unserializer& reader) {
   std::string out;
   try {
     reader.readByteElements(out);
@@ -52,6 +51,24 @@ std::optional<std::string> bytesWhole(std::string_view text) {
     return std::nullopt;
   }
   return out;
+}
+
+std::optional<std::string> bytesWhole(std::string_view text) {
+  Unserializer reader(text);
+  return readBytes(reader);
+}
+
+std::optional<std::string> bytesStreamed(std::string_view text, size_t piece) {
+  size_t at = 0;
+  Unserializer reader(
+      [&](char* dst, size_t cap) {
+        size_t n = std::min({cap, piece, text.size() - at});
+        std::copy_n(text.data() + at, n, dst);
+        at += n;
+        return n;
+      },
+      64);
+  return readBytes(reader);
 }
 
 void loadPack(const std::string& fileBytes) {
@@ -79,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto streamed = readStreamed(text, size ? data[0] % 7 + 1 : 1);
   if (whole.has_value() != streamed.has_value() || (whole && !(*whole == *streamed))) std::abort();
   if (whole && Unserializer::run(Serializer::run(*whole)) != *whole) std::abort();
-  bytesWhole(text);
+  const size_t piece = size ? data[size - 1] % 23 + 1 : 1;
+  if (bytesWhole(text) != bytesStreamed(text, piece)) std::abort();
 
   loadPack(AssetManager::compress(text));
   loadPack(text);
