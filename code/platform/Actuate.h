@@ -18,7 +18,8 @@ struct Expo { static double easeIn(double k); static double easeOut(double k); s
 
 // End values of a tween; unset properties are not animated.
 struct TweenProps {
-  std::optional<double> alpha, x, y, scaleX, scaleY, volume, pan;
+  std::optional<double> alpha = std::nullopt, x = std::nullopt, y = std::nullopt, scaleX = std::nullopt,
+                        scaleY = std::nullopt, volume = std::nullopt, pan = std::nullopt;
 };
 
 namespace detail {
