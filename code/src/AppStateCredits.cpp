@@ -1,0 +1,176 @@
+#include "AppStateCredits.h"
+
+#include <cmath>
+
+#include "App.h"
+#include "AppStateTitle.h"
+#include "EmbeddedTexts.h"
+#include "Joystick.h"
+#include "Key.h"
+#include "TextBox.h"
+#include "nme/quillmere/AssetManager.h"
+#include "platform/Actuate.h"
+
+using nme::quillmere::AssetManager;
+using platform::Actuate;
+using platform::Quad;
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(sep, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+std::shared_ptr<TextBox> fontBox(const std::string& font) {
+  return std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
+}
+
+}  // namespace
+
+void AppStateCredits::init() {
+  idx = 0;
+  texts = split(EmbeddedTexts::get("credits").value_or(""), '\n');
+
+  const std::string q = App::HD ? "hd" : "sd";
+  const std::string sheet = "media/gfx/sprites/" + q + "/" + q;
+  tilesheet = std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(sheet + ".png"),
+                                                           AssetManager::get(sheet + ".xml"));
+  uilayer = std::make_shared<platform::TileLayer>(tilesheet);
+  addChild(uilayer->view());
+  maskGroup = std::make_shared<platform::TileGroup>();
+  uilayer->addChild(maskGroup);
+
+  curMask = std::make_shared<platform::TileSprite>(*uilayer, App::HD ? "HD_neutral_mask" : "neutral_mask_hd");
+  curMask->x = app->centerX;
+  curMask->y = app->centerY;
+  curMask->alpha = 0.1;
+  maskGroup->addChild(curMask);
+  MASKY = app->centerY;
+  sinidx = 0;
+  uilayer->render();
+
+  const bool large = app->stageHeight > 700;
+  const std::string bigFont = large ? "ubuntu_big" : "ubuntu_big_lowres";
+  const std::string smallFont = large ? "ubuntip" : "ubuntip_lowres";
+
+  title = fontBox(bigFont);
+  title->write("Orvanel", 50, int(app->stageWidth));
+  addChild(title);
+
+  version = fontBox(smallFont);
+  version->write("v" + EmbeddedTexts::get("version").value_or(""), 80, int(app->stageWidth));
+  version->x = 200;
+  addChild(version);
+
+  what = fontBox(bigFont);
+  who = fontBox(bigFont);
+  for (const auto& box : {what, who}) {
+    box->alpha = 0;
+    box->update();
+    addChild(box);
+  }
+
+  auto black = std::make_shared<platform::BitmapData>(int(app->stageWidth), int(app->stageHeight), false, 0);
+  black->fillRect(black->rect(), 0xFF000000);
+  hide = std::make_shared<platform::Bitmap>(black);
+  hide->alpha = 1;
+  addChild(hide);
+  state = States::Init;
+}
+
+void AppStateCredits::follow(double alpha) {
+  for (const auto& box : {who, what}) {
+    box->alpha = alpha;
+    box->update();
+  }
+}
+
+void AppStateCredits::showPage() {
+  state = States::DoNothing;
+  std::vector<std::string> parts = split(texts.empty() ? std::string() : texts[size_t(idx)], '/');
+  std::string body;
+  for (size_t i = 1; i < parts.size(); ++i) body += (i > 1 ? "\n" : "") + parts[i];
+  what->write(parts.front(), app->centerY - 80, int(app->stageWidth));
+  who->write(body, app->centerY, int(app->stageWidth));
+  idx += 1;
+  if (idx >= int(texts.size())) idx = 0;
+
+  auto guide = std::make_shared<platform::Sprite>();
+  guide->alpha = 0;
+  addChild(guide);
+  Actuate::tween(guide, 1.0, {.alpha = 1})
+      .ease(Quad::easeOut)
+      .onUpdate([this, g = guide.get()] { follow(g->alpha); })
+      .onComplete([this, guide] {
+        removeChild(guide);
+        keypressed = false;
+        state = States::Fade;
+      });
+}
+
+void AppStateCredits::holdPage() {
+  state = States::DoNothing;
+  auto guide = std::make_shared<platform::Sprite>();
+  guide->alpha = 1;
+  addChild(guide);
+  Actuate::tween(guide, 1.0, {.alpha = 0})
+      .ease(Quad::easeOut)
+      .delay(3)
+      .onUpdate([this, g = guide.get()] { follow(g->alpha); })
+      .onComplete([this, guide] {
+        removeChild(guide);
+        state = States::Next;
+      });
+}
+
+void AppStateCredits::update() {
+  sinidx += 0.03;
+  curMask->y = MASKY + 0.2 * std::sin(sinidx);
+  curMask->scaleY = 1 + 0.02 * std::sin(sinidx);
+  curMask->scaleX = 1 + 0.009 * std::cos(sinidx);
+  uilayer->render();
+
+  switch (state) {
+    case States::Init:
+      state = States::DoNothing;
+      Actuate::tween(hide, 1.0, {.alpha = 0}).ease(Quad::easeOut).onComplete([this] { state = States::Next; });
+      break;
+    case States::Next:
+      showPage();
+      break;
+    case States::Fade:
+      holdPage();
+      break;
+    case States::End:
+      state = States::DoNothing;
+      Actuate::tween(hide, 1.0, {.alpha = 1}).ease(Quad::easeOut).onComplete([this] {
+        app->setState<AppStateTitle>();
+      });
+      break;
+    case States::DoNothing:
+      break;
+  }
+}
+
+void AppStateCredits::onKeyDown(const platform::KeyboardEvent& event) {
+  if (keypressed) return;
+  if (event.keyCode == Key::ESCAPE) {
+    keypressed = true;
+    state = States::End;
+  }
+}
+
+void AppStateCredits::onButton(int id) {
+  if (keypressed) return;
+  if (id == Joystick::XBOX_B) {
+    keypressed = true;
+    state = States::End;
+  }
+}

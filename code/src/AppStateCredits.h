@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "platform/Bitmap.h"
+#include "platform/SparrowTilesheet.h"
+#include "platform/TileLayer.h"
+
+class TextBox;
+
+// The credits: the embedded credits text paged one line at a time (a heading and
+// the lines under it, 1 s in, 3 s held, 1 s out), in a loop, under the game's title
+// and version and over a faint bobbing mask. Escape or gamepad B goes back to the
+// title screen. The music is left as it is.
+class AppStateCredits : public AppState {
+public:
+  enum class States { Init, DoNothing, Fade, Next, End };
+
+  using AppState::AppState;
+
+  static inline double MASKY = 0;
+
+  double sinidx = 0;
+  platform::TileSpritePtr curMask;
+  platform::TileGroupPtr maskGroup;
+  platform::TileLayerPtr uilayer;
+  platform::SparrowTilesheetPtr tilesheet;
+  std::vector<std::string> texts;
+  // The next line to show.
+  int idx = 0;
+  std::shared_ptr<TextBox> version;
+  std::shared_ptr<TextBox> title;
+  // The body of the current page.
+  std::shared_ptr<TextBox> who;
+  // The heading of the current page.
+  std::shared_ptr<TextBox> what;
+  platform::BitmapPtr hide;
+  States state = States::DoNothing;
+
+  void onButton(int id) override;
+  void onKeyDown(const platform::KeyboardEvent& event) override;
+  void update() override;
+  void init() override;
+
+private:
+  void showPage();
+  void holdPage();
+  // Makes `who` and `what` follow a guide sprite's alpha.
+  void follow(double alpha);
+};
