@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/BitmapData.h"
 
@@ -44,16 +46,10 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
     }
   }
   const bool opaque = alpha >= 1.0;
-  // SDL's software renderer samples texel floor(u * width): a coordinate of
-  // exactly 1 reads one texel past the image. Keep coordinates a hair inside.
-  const float uMax = texture ? 1.0f - 0.01f / float(texture->width()) : 1.0f;
-  const float vMax = texture ? 1.0f - 0.01f / float(texture->height()) : 1.0f;
   for (size_t i = 0; i < nv; ++i) {
     Vertex v = local[i];
     v.x = float(tx + sx * v.x);
     v.y = float(ty + sy * v.y);
-    v.u = std::clamp(v.u, 0.0f, uMax);
-    v.v = std::clamp(v.v, 0.0f, vMax);
     if (!opaque) v.a = uint8_t(v.a * alpha + 0.5);
     scratch_[i] = v;
   }
@@ -65,8 +61,64 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, mode);
   }
-  SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(scratch_.data()), int(nv),
-                     indices_.data(), quadCount * 6);
+  // Upright quads of one colour go through SDL's copy, which every renderer draws
+  // exactly; the software renderer's triangles misdraw large ones. Turned quads
+  // (particles) are drawn as triangles, in runs.
+  const float tw = texture ? float(texture->width()) : 1.0f, th = texture ? float(texture->height()) : 1.0f;
+  // SDL's software renderer samples texel floor(u * width): a coordinate of
+  // exactly 1 reads one texel past the image. Keep coordinates a hair inside.
+  const float uMax = 1.0f - 0.01f / tw, vMax = 1.0f - 0.01f / th;
+  size_t runStart = 0, runLength = 0;
+  auto flushRun = [&] {
+    if (runLength == 0) return;
+    Vertex* first = &scratch_[runStart * 4];
+    for (size_t i = 0; i < runLength * 4; ++i) {
+      first[i].u = std::clamp(first[i].u, 0.0f, uMax);
+      first[i].v = std::clamp(first[i].v, 0.0f, vMax);
+    }
+    SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(first), int(runLength * 4),
+                       indices_.data(), int(runLength * 6));
+    runLength = 0;
+  };
+  bool modulated = false;
+  for (size_t q = 0; q < size_t(quadCount); ++q) {
+    const Vertex* v = &scratch_[q * 4];
+    const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x &&
+                         v[0].u == v[2].u && v[1].u == v[3].u && v[0].v == v[1].v && v[2].v == v[3].v;
+    const bool oneColour = std::memcmp(&v[0].r, &v[1].r, 4) == 0 && std::memcmp(&v[0].r, &v[2].r, 4) == 0 &&
+                           std::memcmp(&v[0].r, &v[3].r, 4) == 0;
+    if (!upright || !oneColour) {
+      if (runLength > 0 && runStart + runLength != q) flushRun();
+      if (runLength == 0) runStart = q;
+      ++runLength;
+      continue;
+    }
+    flushRun();
+    if (v[0].a == 0) continue;
+    SDL_FRect dst{std::min(v[0].x, v[1].x), std::min(v[0].y, v[2].y), std::fabs(v[1].x - v[0].x),
+                  std::fabs(v[2].y - v[0].y)};
+    if (dst.w <= 0 || dst.h <= 0) continue;
+    if (!tex) {
+      SDL_SetRenderDrawColor(renderer_, v[0].r, v[0].g, v[0].b, v[0].a);
+      SDL_RenderFillRectF(renderer_, &dst);
+      continue;
+    }
+    int flip = SDL_FLIP_NONE;
+    if ((v[1].x < v[0].x) != (v[1].u < v[0].u)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((v[2].y < v[0].y) != (v[2].v < v[0].v)) flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect src{int(std::lround(std::min(v[0].u, v[1].u) * tw)), int(std::lround(std::min(v[0].v, v[2].v) * th)),
+                 int(std::lround(std::fabs(v[1].u - v[0].u) * tw)), int(std::lround(std::fabs(v[2].v - v[0].v) * th))};
+    if (src.w <= 0 || src.h <= 0) continue;
+    SDL_SetTextureColorMod(tex, v[0].r, v[0].g, v[0].b);
+    SDL_SetTextureAlphaMod(tex, v[0].a);
+    modulated = true;
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, SDL_RendererFlip(flip));
+  }
+  flushRun();
+  if (modulated) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
 }
 
 }  // namespace platform

@@ -108,6 +108,24 @@ TEST_F(TileLayerTest, LaterChildrenDrawOver) {
   EXPECT_EQ(h.pixel(30, 30), RED);    // red covers x 28..31, y 28..31
 }
 
+// A tile stretched over a whole full-HD stage, as the paper background is, is drawn
+// whole by the software renderer.
+TEST(LargeTile, StretchedOverTheStageCoversEveryCorner) {
+  Harness h(1920, 1080);
+  auto sheet = std::make_shared<SparrowTilesheet>(testImage(), kAtlas);
+  auto layer = std::make_shared<TileLayer>(sheet, true, false);
+  Lib::current()->addChild(layer->view());
+  auto t = std::make_shared<TileSprite>(*layer, "plain");
+  t->scaleX = 1920 / 4.0;
+  t->scaleY = 1080 / 4.0;
+  t->x = 960;
+  t->y = 540;
+  layer->addChild(t);
+  layer->render();
+  for (auto [x, y] : {std::pair{2, 2}, std::pair{1917, 2}, std::pair{2, 1077}, std::pair{1917, 1077}, std::pair{960, 540}})
+    EXPECT_EQ(h.pixel(x, y), RED) << x << "," << y;
+}
+
 TEST_F(TileLayerTest, UnknownTileNameIsAnError) {
   EXPECT_THROW(TileSprite(*layer, "nope"), std::runtime_error);
 }
