@@ -15,7 +15,7 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
   -DORVANEL_FUZZ=ON -DORVANEL_TESTS=OFF -DORVANEL_BENCHMARKS=OFF -DORVANEL_CONTENT=OFF
-cmake --build build/fuzz -j "$jobs"
+cmake --build build/fuzz -j "$jobs" --target fuzzers
 shopt -s nullglob
 for fuzzer in build/fuzz/tests/fuzz_*; do
   name=$(basename "$fuzzer"); name=${name#fuzz_}
