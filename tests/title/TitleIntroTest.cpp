@@ -4,6 +4,7 @@
 
 #include "AppStateCredits.h"
 #include "AppStateInter.h"
+#include "AppStateStartGame.h"
 #include "Joystick.h"
 #include "Language.h"
 #include "Sound.h"
@@ -176,6 +177,19 @@ TEST_F(TitleIntro, ReturningFromTheCreditsFadesStraightOntoTheMenuWithOneTheme) 
   int themes = 0;
   for (const auto& play : mixer->running()) themes += play.path == "assets/music/space_kanun.ogg";
   EXPECT_EQ(themes, 1);
+}
+
+TEST_F(TitleIntro, PlayFadesOutThenTheStartGameMenuFollowsWithTheMusicStillOn) {
+  ASSERT_TRUE(titleWithMenu());
+  auto theme = Sound::currentTheme;
+  ASSERT_TRUE(theme);
+  game.h().keyPress(ENTER);
+  game.h().runFor(1.45);
+  EXPECT_TRUE(game.at<AppStateTitle>());
+  ASSERT_TRUE(game.runUntilAt<AppStateInter>(0.2));
+  ASSERT_TRUE(game.runUntilAt<AppStateStartGame>(0.3));
+  EXPECT_EQ(Sound::currentTheme, theme);
+  EXPECT_TRUE(theme->playing());
 }
 
 TEST_F(TitleIntro, VolumeKeyDuringTheMaskRevealKeepsThePlayersVolume) {
