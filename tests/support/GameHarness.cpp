@@ -5,6 +5,7 @@
 #include "App.h"
 #include "AppState.h"
 #include "AppStateInter.h"
+#include "AppStateTitle.h"
 #include "Chapter.h"
 #include "Elapsed.h"
 #include "Key.h"
@@ -30,6 +31,7 @@ void GameHarness::resetServices() {
   App::exitStatus = 0;
   AppStateInter::time = 0;
   AppStateInter::nextState = {};
+  AppStateTitle::loaded = false;
   Elapsed::started = false;
   Elapsed::startTime = Elapsed::maxtime = Elapsed::soFar = 0;
   nme::quillmere::AssetManager::reset();

@@ -149,7 +149,6 @@ class CreditsFonts : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(CreditsFonts, FollowTheStageHeight) {
   const FontCase& c = GetParam();
-  AppStateTitle::loaded = false;
   GameHarness game(1280, c.height);
   game.start();
   Save::settings().set("lang", "en");

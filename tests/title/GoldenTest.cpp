@@ -18,7 +18,6 @@ class TitleGolden : public ::testing::TestWithParam<Size> {};
 TEST_P(TitleGolden, TitleOptionsAndCreditsPages) {
   const auto [width, height] = GetParam();
   const std::string suffix = "_" + std::to_string(width) + "x" + std::to_string(height);
-  AppStateTitle::loaded = false;
   platform::Mixer::install(std::make_shared<RecordingMixer>());
   GameHarness game(width, height);
   game.start();

@@ -91,7 +91,6 @@ inline Timeline record(GameHarness& g, double seconds, Script script = {}) {
 class TitleFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    AppStateTitle::loaded = false;
     platform::Mixer::install(mixer);
   }
   void TearDown() override {
