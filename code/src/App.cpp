@@ -16,6 +16,7 @@
 #include "Language.h"
 #include "Locale.h"
 #include "Save.h"
+#include "StringTools.h"
 #include "nme/quillmere/NME.h"
 #include "platform/Clock.h"
 #include "platform/Lib.h"
@@ -97,16 +98,7 @@ void App::main() {
 }
 
 void App::setLocale() {
-  std::vector<std::string> lines;
-  std::string text = EmbeddedTexts::get("locale").value_or("");
-  size_t start = 0;
-  while (true) {
-    size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) break;
-    start = nl + 1;
-  }
-  Locale::setSupported(lines);
+  Locale::setSupported(StringTools::split(EmbeddedTexts::get("locale").value_or(""), '\n'));
 }
 
 void App::quit() { platform::Lib::close(); }

@@ -11,43 +11,22 @@
 #include "Menu.h"
 #include "Save.h"
 #include "Sound.h"
+#include "StringTools.h"
 
 namespace {
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    size_t at = text.find(sep, start);
-    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
 
-// Upper-cases the first character, for the ASCII and Latin-1 letters the names use.
-std::string capitalise(const std::string& name) {
-  if (name.empty()) return name;
-  std::string out = name;
-  unsigned char c = out[0];
-  if (c >= 'a' && c <= 'z') {
-    out[0] = char(c - 'a' + 'A');
-  } else if (c == 0xC3 && out.size() > 1) {
-    unsigned char d = out[1];
-    if (d >= 0xA0 && d <= 0xBE && d != 0xB7) out[1] = char(d - 0x20);
-  }
-  return out;
-}
+
 }  // namespace
 
 void AppStateChooseLanguage::init() {
   menu = std::make_shared<Menu>();
   addChild(menu);
-  auto lines = split(EmbeddedTexts::get("locale").value_or(""), '\n');
+  auto lines = StringTools::split(EmbeddedTexts::get("locale").value_or(""), '\n');
   for (size_t i = 0; i + 2 < lines.size(); ++i) {
-    auto parts = split(lines[i], ':');
+    auto parts = StringTools::split(lines[i], ':');
     if (parts.size() < 2) continue;
     std::string code = parts[0];
-    menu->addEntry(capitalise(parts[1]), [this, code] { state = SetLang{code}; }, false, true);
+    menu->addEntry(StringTools::capitalise(parts[1]), [this, code] { state = SetLang{code}; }, false, true);
   }
   menu->setPosition(app->centerAsset(menu->width()), app->centerAsset(menu->height(), false));
   state = Init{};

@@ -5,6 +5,7 @@
 #include "App.h"
 #include "AppStateTitle.h"
 #include "EmbeddedTexts.h"
+#include "StringTools.h"
 #include "Joystick.h"
 #include "Key.h"
 #include "TextBox.h"
@@ -17,16 +18,6 @@ using platform::Quad;
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    const size_t at = text.find(sep, start);
-    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
 
 std::shared_ptr<TextBox> fontBox(const std::string& font) {
   return std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
@@ -36,7 +27,7 @@ std::shared_ptr<TextBox> fontBox(const std::string& font) {
 
 void AppStateCredits::init() {
   idx = 0;
-  texts = split(EmbeddedTexts::get("credits").value_or(""), '\n');
+  texts = StringTools::split(EmbeddedTexts::get("credits").value_or(""), '\n');
 
   const std::string q = App::HD ? "hd" : "sd";
   const std::string sheet = "media/gfx/sprites/" + q + "/" + q;
@@ -94,7 +85,7 @@ void AppStateCredits::follow(double alpha) {
 
 void AppStateCredits::showPage() {
   state = States::DoNothing;
-  std::vector<std::string> parts = split(texts.empty() ? std::string() : texts[size_t(idx)], '/');
+  std::vector<std::string> parts = StringTools::split(texts.empty() ? std::string() : texts[size_t(idx)], '/');
   std::string body;
   for (size_t i = 1; i < parts.size(); ++i) body += (i > 1 ? "\n" : "") + parts[i];
   what->write(parts.front(), app->centerY - 80, int(app->stageWidth));

@@ -15,6 +15,7 @@
 #include "Menu.h"
 #include "Save.h"
 #include "Sound.h"
+#include "StringTools.h"
 #include "TextBox.h"
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Actuate.h"
@@ -26,20 +27,6 @@ using S = TitleStates;
 
 namespace {
 
-// Upper-cases the first character, for the ASCII and Latin-1 letters language
-// names start with.
-std::string capitalise(const std::string& name) {
-  if (name.empty()) return name;
-  std::string out = name;
-  unsigned char c = out[0];
-  if (c >= 'a' && c <= 'z') {
-    out[0] = char(c - 'a' + 'A');
-  } else if (c == 0xC3 && out.size() > 1) {
-    unsigned char d = out[1];
-    if (d >= 0xA0 && d <= 0xBE && d != 0xB7) out[1] = char(d - 0x20);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -193,7 +180,7 @@ void AppStateTitle::setLanguages() {
     const std::string code = entry.substr(0, colon);
     const std::string name = colon == std::string::npos ? "" : entry.substr(colon + 1);
     languages->addEntry(
-        capitalise(name), [this, code] { state = S::UseOption{GameOptions::SET_LANG{code}}; }, false, true);
+        StringTools::capitalise(name), [this, code] { state = S::UseOption{GameOptions::SET_LANG{code}}; }, false, true);
   }
   languages->addEntry("menu_back", [this] {
     curLangIndex = 0;

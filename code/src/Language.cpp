@@ -7,6 +7,7 @@
 #include "EmbeddedTexts.h"
 #include "GameError.h"
 #include "NME.h"
+#include "StringTools.h"
 #include "Sys.h"
 
 namespace {
@@ -20,20 +21,9 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t pos; (pos = s.find(sep, start)) != std::string::npos; start = pos + 1) out.push_back(s.substr(start, pos - start));
-  out.push_back(s.substr(start));
-  return out;
-}
 
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
-  return s;
-}
 
-std::string lineBreaks(const std::string& s) { return replaceAll(s, Language::EOL, "\n"); }
+std::string lineBreaks(const std::string& s) { return StringTools::replaceAll(s, Language::EOL, "\n"); }
 
 // Counts characters, not bytes, of UTF-8 text.
 size_t characters(const std::string& s) {
@@ -62,13 +52,13 @@ void Language::init() {
     for (const auto& name : names) {
       std::error_code ec;
       if (std::filesystem::is_directory(NME::getAssetsPath() + (mac ? "/" : "/lang/") + name, ec)) continue;
-      auto pieces = split(name.substr(name.rfind('/') + 1), '.');
+      auto pieces = StringTools::split(name.substr(name.rfind('/') + 1), '.');
       if (pieces.size() < 2 || pieces[1] != LANG_TYPE) continue;
       files.push_back({pieces[0], NME::getAssetContent(mac ? name : "lang/" + name)});
     }
     if (files.empty()) throw GameError("No language file detected");
   } else {
-    for (const auto& piece : split(EmbeddedTexts::get("forcelocale").value_or(""), ':')) {
+    for (const auto& piece : StringTools::split(EmbeddedTexts::get("forcelocale").value_or(""), ':')) {
       std::string code = trim(piece);
       // A code without its file is passed over; load() then names a missing "en".
       if (auto text = Assets::getBytes("assets/lang/" + code + "." + LANG_TYPE)) files.push_back({code, *text});
@@ -79,10 +69,10 @@ void Language::init() {
 
 Language::Table Language::parse(const std::string& content) {
   Table table;
-  for (const auto& line : split(content, '\n')) {
+  for (const auto& line : StringTools::split(content, '\n')) {
     std::string trimmed = trim(line);
     if (trimmed.empty() || trimmed.compare(0, COMMENT.size(), COMMENT) == 0) continue;
-    auto pieces = split(line.substr(0, line.find(COMMENT)), SEP[0]);
+    auto pieces = StringTools::split(line.substr(0, line.find(COMMENT)), SEP[0]);
     if (pieces.size() < 2) throw GameError("Malformed data (miss '" + SEP + "' char) :\n" + line);
     table[pieces[0]] = pieces[1];
   }
@@ -114,7 +104,7 @@ std::optional<std::vector<std::string>> Language::getArray(const std::string& ke
   if (it == table.end()) return std::nullopt;
   std::string value = trim(it->second);
   std::vector<std::string> items;
-  for (const auto& id : split(value, ARRAY_SEP[0])) {
+  for (const auto& id : StringTools::split(value, ARRAY_SEP[0])) {
     auto item = table.find(key + "-" + trim(id));
     if (item != table.end()) items.push_back(lineBreaks(trim(item->second)));
   }
@@ -133,7 +123,7 @@ std::optional<std::string> Language::getRandomValue(const std::string& key) {
 std::string Language::format(const std::string& text, const std::optional<Values>& values) {
   if (!values) return text;
   std::string out = text;
-  for (const auto& [field, value] : *values) out = replaceAll(out, "::" + field + "::", value);
+  for (const auto& [field, value] : *values) out = StringTools::replaceAll(out, "::" + field + "::", value);
   return out;
 }
 

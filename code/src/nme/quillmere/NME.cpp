@@ -13,29 +13,17 @@
 #include "EmbeddedTexts.h"
 #include "GameError.h"
 #include "Sys.h"
+#include "StringTools.h"
 
 namespace nme::quillmere {
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t at = text.find(sep, start);
-    if (at == std::string::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 std::string workingDirectory() { return std::filesystem::current_path().string(); }
 
 std::string macBase() {
-  auto parts = split(std::filesystem::absolute(Sys::executablePath()).string(), '/');
+  auto parts = StringTools::split(std::filesystem::absolute(Sys::executablePath()).string(), '/');
   for (int drop = 0; drop < 2 && !parts.empty(); ++drop) parts.pop_back();
   std::string joined;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -75,7 +63,7 @@ std::string NME::replaceAll(const std::string& text, const std::string& from, co
 std::string NME::getPath(const std::optional<std::string>& sub) {
   std::string rest = sub.value_or("");
   if (Sys::systemName() == "Mac") return macBase() + "/" + rest;
-  auto parts = split(rest, '/');
+  auto parts = StringTools::split(rest, '/');
   if (parts.size() >= 2) rest = parts[1];
   return workingDirectory() + "/" + rest;
 }
