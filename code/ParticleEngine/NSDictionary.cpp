@@ -178,7 +178,8 @@ void NSDictionary::parse(const pugi::xml_node& element) {
   }
 }
 
-std::shared_ptr<NSMap> NSDictionary::parseDictionary(const pugi::xml_node& element) {
+std::shared_ptr<NSMap> NSDictionary::parseDictionary(const pugi::xml_node& element, int depth) {
+  if (depth > MAX_DEPTH) throw GameError("Invalid property list: containers nested too deep");
   auto map = std::make_shared<NSMap>();
   std::optional<std::string> key;
   for (auto child = element.first_child(); child; child = child.next_sibling()) {
@@ -190,9 +191,9 @@ std::shared_ptr<NSMap> NSDictionary::parseDictionary(const pugi::xml_node& eleme
     }
     std::optional<NSValue> value;
     if (name == "dict") {
-      value = NSValue(std::shared_ptr<const NSMap>(parseDictionary(child)));
+      value = NSValue(std::shared_ptr<const NSMap>(parseDictionary(child, depth + 1)));
     } else if (name == "array") {
-      value = NSValue(std::shared_ptr<const NSMap>(parseArray(child)));
+      value = NSValue(std::shared_ptr<const NSMap>(parseArray(child, depth + 1)));
     } else if (name == "string") {
       value = NSValue(elementText(child));
     } else if (name == "integer") {

@@ -108,8 +108,12 @@ public:
   // The reading steps: `parse` takes the document's root element and keeps its
   // last "dict" or "array" child; an array is read as key/value pairs like a dict.
   void parse(const pugi::xml_node& element);
-  static std::shared_ptr<NSMap> parseDictionary(const pugi::xml_node& element);
-  static std::shared_ptr<NSMap> parseArray(const pugi::xml_node& element) { return parseDictionary(element); }
+  // Containers nested deeper than MAX_DEPTH throw GameError: the reading recurses.
+  static constexpr int MAX_DEPTH = 100;
+  static std::shared_ptr<NSMap> parseDictionary(const pugi::xml_node& element, int depth = 0);
+  static std::shared_ptr<NSMap> parseArray(const pugi::xml_node& element, int depth = 0) {
+    return parseDictionary(element, depth);
+  }
 
   // Parses XML text; a text that is not well-formed throws GameError.
   static void parseXml(std::string_view text, pugi::xml_document& doc);

@@ -105,6 +105,21 @@ TEST(NSDictionary, MalformedDocumentsThrowClearErrors) {
   }
 }
 
+TEST(NSDictionary, DeepNestingIsRefusedNotOverflowed) {
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<dict>";
+  for (int i = 0; i < 200000; ++i) deep += "</dict>";
+  try {
+    NSDictionary::dictionaryWithContentsFromFile("<plist>" + deep + "</plist>");
+    ADD_FAILURE() << "no error";
+  } catch (const GameError& e) {
+    EXPECT_STREQ(e.what(), "Invalid property list: containers nested too deep");
+  }
+  std::string nested = "<key>k</key><integer>1</integer>";
+  for (int i = 0; i < 20; ++i) nested = "<key>k</key><dict>" + nested + "</dict>";
+  EXPECT_NE(readDict(nested)->valueForKey("k").map(), nullptr) << "ordinary nesting still reads";
+}
+
 TEST(NSDictionary, RarelyUsedOperations) {
   auto dict = NSDictionary::dictionaryWithObjects({NSValue(1), NSValue(2.5)}, {"one", "two"});
   EXPECT_EQ(dict->getLength(), 2);
