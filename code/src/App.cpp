@@ -43,6 +43,8 @@ void App::destroy() {
   App* app = instance;
   if (app->state && !app->state->disposed()) app->state->disposeScreen();
   app->state.reset();
+  // The stage's listeners point at this object, which goes away with its parent.
+  platform::Lib::stage().clearListeners();
   if (app->parent()) app->parent()->removeChild(app);
   instance = nullptr;
 }
@@ -234,18 +236,21 @@ void App::enterNextState() {
   nextState = {};
   if (!cls) return;
   std::unique_ptr<AppState> next = cls.create(this);
+  entering_ = true;
   try {
     next->construct();
   } catch (...) {
+    entering_ = false;
     if (next->layer && contains(next->layer.get())) removeChild(next->layer);
     throw;
   }
+  entering_ = false;
   state = std::move(next);
 }
 
 void App::setState(const StateClass& cls) {
   nextState = cls;
-  if (!state) enterNextState();
+  if (!state && !entering_) enterNextState();
 }
 
 int App::centerAsset(double size, bool horizontal) const {

@@ -88,6 +88,9 @@ public:
 private:
   void start();
   StateClass pendingFirst_;
+  // Set while a new screen is being built: a switch it asks for then waits for the
+  // next frame, even when there is no current screen yet.
+  bool entering_ = false;
 
   template <class Fn>
   void guarded(Fn&& fn);

@@ -84,6 +84,16 @@ public:
   void init() override { gLog->calls.push_back("C.init"); }
 };
 
+// Asks for another screen while it is being built.
+class Redirecting : public AppState {
+public:
+  using AppState::AppState;
+  void init() override {
+    gLog->calls.push_back("R.init");
+    app->setState<ScreenB>();
+  }
+};
+
 class ThrowingKeys : public AppState {
 public:
   using AppState::AppState;
@@ -152,6 +162,16 @@ TEST_F(AppTest, SwitchRequestedInUpdateHappensAtTheNextFrameAndKeepsTheLast) {
   harness->step();
   EXPECT_TRUE(app.state && !app.nextState);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"A.init", "A.update", "A.dispose", "C.init"}));
+}
+
+TEST_F(AppTest, SwitchAskedForWhileTheFirstScreenIsBuiltHappensAtTheNextFrame) {
+  App& app = start<Redirecting>();
+  EXPECT_TRUE(dynamic_cast<Redirecting*>(app.state.get()));
+  EXPECT_TRUE(app.nextState.is<ScreenB>());
+  harness->step();
+  EXPECT_TRUE(dynamic_cast<ScreenB*>(app.state.get()));
+  EXPECT_EQ(app.numChildren(), 1) << "only the current screen's layer";
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"R.init", "B.init", "B.update"}));
 }
 
 TEST_F(AppTest, NewScreenUpdatesInTheFrameItIsEntered) {
@@ -324,6 +344,17 @@ TEST_F(AppTest, UnknownTileSheetIsAnError) {
   } catch (const GameError& e) {
     EXPECT_STREQ(e.what(), "Unknown tilesheet ui");
   }
+}
+
+TEST_F(AppTest, DestroyedAppLeavesNoListenerOnTheStage) {
+  start<ScreenA>();
+  App::destroy();
+  EXPECT_TRUE(platform::Lib::stage().onEnterFrame.empty());
+  EXPECT_TRUE(platform::Lib::stage().onKeyDown.empty());
+  log.calls.clear();
+  harness->keyPress('A');
+  harness->step(2);
+  EXPECT_TRUE(log.calls.empty());
 }
 
 TEST_F(AppTest, WindowCloseEndsTheLoop) {
