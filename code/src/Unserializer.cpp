@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -269,6 +270,9 @@ void Unserializer::readByteElements(std::string& out) {
 }
 
 void Unserializer::readFields(SerialValue& into, char endToken, int depth) {
+  // Where each key already read sits, so a repeated key replaces its value without
+  // a search over all the keys before it: a table of many keys reads in linear time.
+  std::unordered_map<std::string, size_t> seen;
   for (;;) {
     int c = peek();
     if (c == endToken) {
@@ -276,7 +280,14 @@ void Unserializer::readFields(SerialValue& into, char endToken, int depth) {
       return;
     }
     std::string key = readString();
-    into.set(key, readValue(depth + 1));
+    SerialValue value = readValue(depth + 1);
+    auto [it, inserted] = seen.try_emplace(key, into.items.size());
+    if (inserted) {
+      into.keys.push_back(std::move(key));
+      into.items.push_back(std::move(value));
+    } else {
+      into.items[it->second] = std::move(value);
+    }
   }
 }
 

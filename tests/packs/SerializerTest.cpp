@@ -51,6 +51,22 @@ TEST(SerializerTest, ReadsWhatOtherWritersMayProduce) {
   EXPECT_EQ(Unserializer::run("by1:ai1R0i2h"), tableOf({{"a", V::of(int32_t(2))}}));
 }
 
+TEST(SerializerTest, ReadsATableOfManyKeysInLinearTime) {
+  // A save file is the player's to edit: half a million keys once took minutes.
+  constexpr int COUNT = 500000;
+  std::string text = "b";
+  for (int i = 0; i < COUNT; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    text += "y" + std::to_string(key.size()) + ":" + key + "i" + std::to_string(i + 1);
+  }
+  text += "R0zh";
+  const V table = Unserializer::run(text);
+  ASSERT_EQ(table.keys.size(), size_t(COUNT));
+  EXPECT_EQ(table.items.front(), V::of(int32_t(0))) << "the repeated first key keeps its place, with the later value";
+  EXPECT_EQ(table.keys.back(), "key" + std::to_string(COUNT - 1));
+  EXPECT_EQ(table.items.back(), V::of(int32_t(COUNT)));
+}
+
 TEST(SerializerTest, RejectsDamagedText) {
   for (const std::string& text : std::vector<std::string>{
            "", "y5:ab", "y-1:", "y99999999999:", "y3:%4", "y3:%zz", "R0", "ay1:aR1h", "q", "i", "i-",
