@@ -24,12 +24,13 @@ void AppState::construct() {
   try {
     init();
   } catch (const std::exception& e) {
-    // After loading, a screen that cannot build itself is an error the player
-    // should see, not a frozen black screen.
-    if (App::loaded) app->handleError(e);
+    // A screen that cannot build itself is an error the player should see (or,
+    // before loading has finished, one that ends the program), never a frozen
+    // black screen.
+    app->handleError(e);
     return;
   } catch (...) {
-    if (App::loaded) app->handleError(std::runtime_error("unknown error"));
+    app->handleError(std::runtime_error("unknown error"));
     return;
   }
   initDone = true;

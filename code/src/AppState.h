@@ -36,8 +36,9 @@ public:
   platform::SpritePtr layer;
   App* app;
 
-  // Runs init() (an error there is dropped: the screen stays as far as init got),
-  // then, once loading is done, lays the paper texture (an error there is thrown on).
+  // Runs init() (an error there goes to the error handler: the screen stays as far
+  // as init got), then, once loading is done, lays the paper texture (an error
+  // there is thrown on).
   void construct();
 
   virtual void useJoystick();

@@ -208,4 +208,30 @@ TEST(Startup, MissingPackEndsTheProgramWithAFailureNamingIt) {
   EXPECT_NE(readFile("errors.log").find("chapters.sfk"), std::string::npos);
 }
 
+TEST(Startup, DamagedFontOfTheLoadingScreenEndsTheProgramWithAFailureNamingIt) {
+  namespace fs = std::filesystem;
+  testing_support::TempWorkDir dir;
+  // The built assets, but the loading message's font is not a font description.
+  const fs::path assets = fs::path(dir.path()) / "assets";
+  fs::remove(assets);
+  fs::create_directories(assets / "fonts");
+  for (const auto& e : fs::directory_iterator(std::string(ORVANEL_RUN_DIR) + "/assets"))
+    if (e.path().filename() != "fonts") fs::create_symlink(e.path(), assets / e.path().filename());
+  for (const auto& e : fs::directory_iterator(std::string(ORVANEL_RUN_DIR) + "/assets/fonts"))
+    if (e.path().filename() != "ubuntip.fnt") fs::create_symlink(e.path(), assets / "fonts" / e.path().filename());
+  std::ofstream(assets / "fonts" / "ubuntip.fnt") << "not a font";
+  GameHarness::resetServices();
+  testing::internal::CaptureStderr();
+  {
+    testing_support::Harness h(1280, 720, [] { App::main(); });
+    h.runFor(30);
+    EXPECT_TRUE(h.closed()) << "no black screen without end";
+    App::destroy();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(App::exitStatus, 1);
+  EXPECT_NE(err.find("ubuntip.fnt"), std::string::npos) << err;
+  EXPECT_NE(readFile("errors.log").find("ubuntip.fnt"), std::string::npos);
+}
+
 }  // namespace
