@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -11,17 +12,22 @@ class Signal {
 public:
   using Listener = std::function<void(Args...)>;
 
-  void add(Listener fn) { listeners_.push_back(std::move(fn)); }
+  void add(Listener fn) { listeners_.push_back(std::make_shared<Listener>(std::move(fn))); }
   void clear() { listeners_.clear(); }
   bool empty() const { return listeners_.empty(); }
 
   void emit(Args... args) const {
-    // Index-based so that a listener may add another without invalidating the walk.
-    for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i](args...);
+    // A listener may add listeners or clear the list while it runs: the walk goes by
+    // index, and each listener is held for the length of its own call, since a
+    // growing or cleared list would otherwise move or destroy it mid-call.
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+      std::shared_ptr<Listener> running = listeners_[i];
+      (*running)(args...);
+    }
   }
 
 private:
-  std::vector<Listener> listeners_;
+  std::vector<std::shared_ptr<Listener>> listeners_;
 };
 
 }  // namespace platform
