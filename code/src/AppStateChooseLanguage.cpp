@@ -13,11 +13,6 @@
 #include "Sound.h"
 #include "StringTools.h"
 
-namespace {
-
-
-}  // namespace
-
 void AppStateChooseLanguage::init() {
   menu = std::make_shared<Menu>();
   addChild(menu);
