@@ -18,7 +18,6 @@ using platform::Quad;
 
 namespace {
 
-
 std::shared_ptr<TextBox> fontBox(const std::string& font) {
   return std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
 }
@@ -85,7 +84,7 @@ void AppStateCredits::follow(double alpha) {
 
 void AppStateCredits::showPage() {
   state = States::DoNothing;
-  std::vector<std::string> parts = StringTools::split(texts.empty() ? std::string() : texts[size_t(idx)], '/');
+  std::vector<std::string> parts = StringTools::split(texts[size_t(idx)], '/');
   std::string body;
   for (size_t i = 1; i < parts.size(); ++i) body += (i > 1 ? "\n" : "") + parts[i];
   what->write(parts.front(), app->centerY - 80, int(app->stageWidth));

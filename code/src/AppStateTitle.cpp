@@ -25,11 +25,6 @@ using platform::Quad;
 using platform::Sine;
 using S = TitleStates;
 
-namespace {
-
-
-}  // namespace
-
 std::string AppStateTitle::levelName(int level) {
   switch (level) {
     case Com::EASY:
