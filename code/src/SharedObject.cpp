@@ -42,6 +42,8 @@ std::string deflateBytes(const std::string& in) {
   return out;
 }
 
+constexpr size_t kMaxSaveText = size_t(64) << 20;
+
 std::string inflateBytes(const std::string& in) {
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) throw GameError("zlib: cannot start inflating");
@@ -51,6 +53,12 @@ std::string inflateBytes(const std::string& in) {
   char buffer[1 << 15];
   int rc = Z_OK;
   while (rc == Z_OK) {
+    // A save is a few kilobytes: a file that inflates to far more is damaged or
+    // crafted, and must not claim memory without bound.
+    if (out.size() > kMaxSaveText) {
+      inflateEnd(&zs);
+      throw GameError("zlib: the save file inflates beyond " + std::to_string(kMaxSaveText) + " bytes");
+    }
     zs.next_out = reinterpret_cast<Bytef*>(buffer);
     zs.avail_out = sizeof buffer;
     rc = inflate(&zs, Z_NO_FLUSH);

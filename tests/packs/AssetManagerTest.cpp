@@ -127,6 +127,18 @@ TEST_F(AssetManagerTest, DamagedPacksGiveTheWrittenErrors) {
             "Assets missing (file assets/none.sfk not found)");
 }
 
+TEST_F(AssetManagerTest, PackInflatingPastTheLimitIsRefused) {
+  const size_t limit = AssetManager::maxInflatedSize;
+  AssetManager::maxInflatedSize = 1 << 16;
+  AssetManager::addBytes("media/big.bin", std::string(100000, 'x'));
+  AssetManager::write("big.sfk");
+  AssetManager::reset();
+  EXPECT_EQ(errorOf([] { AssetManager::load("big.sfk"); }), "Wrong Asset File Format (big.sfk)");
+  AssetManager::maxInflatedSize = limit;
+  AssetManager::load("big.sfk");
+  EXPECT_EQ(AssetManager::get("media/big.bin").size(), 100000u);
+}
+
 TEST_F(AssetManagerTest, LookupErrors) {
   loadText("by1:acy21:neash.utils.ByteArrayy1:bahy6:lengthzgy1:bnh");
   EXPECT_EQ(errorOf([] { AssetManager::get("media/none"); }), "Resource media/none is unknown");

@@ -117,6 +117,7 @@ TEST_F(SharedObjectTest, DamagedFilesFailWithoutGivingText) {
       zlibOf(Tea::encrypt("i42", key)),          // not a string
       zlibOf(Tea::encrypt("y100:short", key)),   // the length runs past the text
       zlibOf(Tea::encrypt("y5:hello", key)).substr(0, 10),  // cut short
+      zlibOf(std::string(size_t(65) << 20, '0')),                // inflates past any real save
   };
   for (const auto& bytes : damaged) {
     writeFile(file, bytes);

@@ -16,6 +16,7 @@ namespace nme::quillmere {
 
 int AssetManager::COMP_LEVEL = 4;
 std::string AssetManager::bytesToLoad;
+size_t AssetManager::maxInflatedSize = size_t(1) << 30;
 std::unordered_map<std::string, AssetManager::Entry> AssetManager::paths;
 std::vector<std::string> AssetManager::order_;
 
@@ -44,6 +45,7 @@ public:
 
   size_t operator()(char* dst, size_t capacity) {
     if (ended_) return 0;
+    if (total_ > AssetManager::maxInflatedSize) throw SerialError("Pack inflates beyond its limit");
     stream_.next_out = reinterpret_cast<Bytef*>(dst);
     stream_.avail_out = uInt(capacity);
     while (stream_.avail_out == capacity) {
@@ -55,6 +57,7 @@ public:
       // Z_BUF_ERROR with output room left means the input ran out: a cut stream.
       if (rc != Z_OK) throw SerialError("Damaged zlib stream");
     }
+    total_ += capacity - stream_.avail_out;
     return capacity - stream_.avail_out;
   }
 
@@ -68,6 +71,7 @@ public:
 private:
   z_stream stream_{};
   bool ended_ = false;
+  size_t total_ = 0;
 };
 
 // Reads one byte-array instance, after its "c" and class name.

@@ -26,6 +26,9 @@ public:
   static int COMP_LEVEL;
   // The raw (compressed) content of the pack being loaded; replaced by each load.
   static std::string bytesToLoad;
+  // Most text a pack may inflate to (the game's packs are far below it): a small
+  // damaged or crafted file cannot claim memory without bound.
+  static size_t maxInflatedSize;
 
   // Reads the pack at `path` (relative to the working directory) and merges its
   // entries. Throws GameError "Assets missing (file <path> not found)", "Wrong
