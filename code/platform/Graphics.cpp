@@ -9,7 +9,9 @@
 
 namespace platform {
 namespace {
-uint8_t toByte(double v) { return uint8_t(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
+uint8_t toByte(double v) { return v >= 0 ? uint8_t(std::min(v, 1.0) * 255.0 + 0.5) : 0; }
+// Coordinates and scales beyond this are far off any screen.
+constexpr double kLimit = 1e7;
 }  // namespace
 
 void Graphics::clear() {
@@ -63,11 +65,15 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
   vertices_.reserve(vertices_.size() + count * 4);
   for (size_t i = 0; i < count; ++i) {
     const double* d = &data[i * stride];
-    int id = int(d[2]);
-    if (id < 0 || id >= sheet.tileCount()) continue;
+    // Values come from effect descriptions: keep every conversion to int and
+    // float in range (NaN fails the id test and is skipped).
+    if (!(d[2] >= 0 && d[2] < sheet.tileCount())) continue;
+    const int id = int(d[2]);
     size_t k = 3;
-    double s = scale ? d[k++] : 1.0;
-    double rot = rotation ? d[k++] : 0.0;
+    double s = scale ? std::clamp(d[k++], -kLimit, kLimit) : 1.0;
+    double rot = rotation ? std::fmod(d[k++], 360.0) : 0.0;
+    const double px = std::clamp(d[0], -kLimit, kLimit), py = std::clamp(d[1], -kLimit, kLimit);
+    if (std::isnan(s) || std::isnan(rot) || std::isnan(px) || std::isnan(py)) continue;
     double cr = 1, cg = 1, cb = 1, ca = 1;
     if (rgb) { cr = d[k]; cg = d[k + 1]; cb = d[k + 2]; k += 3; }
     if (alpha) ca = d[k++];
@@ -81,7 +87,8 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
     const uint8_t br = toByte(cr), bg = toByte(cg), bb = toByte(cb), ba = toByte(ca);
     Vertex q[4];
     for (int j = 0; j < 4; ++j) {
-      q[j] = {float(d[0] + lx[j] * cs - ly[j] * sn), float(d[1] + lx[j] * sn + ly[j] * cs), br, bg, bb, ba, us[j], vs[j]};
+      q[j] = {float(std::clamp(px + lx[j] * cs - ly[j] * sn, -kLimit, kLimit)),
+              float(std::clamp(py + lx[j] * sn + ly[j] * cs, -kLimit, kLimit)), br, bg, bb, ba, us[j], vs[j]};
     }
     addQuad(q);
     batch.quadCount++;
