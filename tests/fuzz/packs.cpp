@@ -25,17 +25,20 @@ std::optional<SerialValue> readWhole(std::string_view text) {
   }
 }
 
+// Hands `text` out `piece` characters at a time, `at` keeping the place.
+auto pieces(std::string_view text, size_t piece, size_t& at) {
+  return [text, piece, &at](char* dst, size_t cap) {
+    size_t n = std::min({cap, piece, text.size() - at});
+    std::copy_n(text.data() + at, n, dst);
+    at += n;
+    return n;
+  };
+}
+
 // Reads `text` handed out `piece` characters at a time through a tiny window.
 std::optional<SerialValue> readStreamed(std::string_view text, size_t piece) {
   size_t at = 0;
-  Unserializer reader(
-      [&](char* dst, size_t cap) {
-        size_t n = std::min({cap, piece, text.size() - at});
-        std::copy_n(text.data() + at, n, dst);
-        at += n;
-        return n;
-      },
-      64);
+  Unserializer reader(pieces(text, piece, at), 64);
   try {
     return reader.unserialize();
   } catch (const SerialError&) {
@@ -60,14 +63,7 @@ std::optional<std::string> bytesWhole(std::string_view text) {
 
 std::optional<std::string> bytesStreamed(std::string_view text, size_t piece) {
   size_t at = 0;
-  Unserializer reader(
-      [&](char* dst, size_t cap) {
-        size_t n = std::min({cap, piece, text.size() - at});
-        std::copy_n(text.data() + at, n, dst);
-        at += n;
-        return n;
-      },
-      64);
+  Unserializer reader(pieces(text, piece, at), 64);
   return readBytes(reader);
 }
 
