@@ -77,14 +77,19 @@ void AppStateStartGame::setMenu() {
   if (Save::maskGalleryEnabled()) menu.push_back(addMenuEntry("gallery", S::LaunchGallery{}));
   menu.push_back(addMenuEntry("back", S::Back{}));
 
-  // Each choice follows the ones before it, so a wider label never overlaps.
+  placeRow();
+  select();
+}
+
+void AppStateStartGame::placeRow() {
+  // Each choice follows the widths of those before it, so a wider one never
+  // overlaps its neighbour.
   double before = 0;
   for (const auto& choice : menu) {
     choice->x = int(app->centerX - totalWidth / 2 + before);
     choice->y = title->y + 140;
     before += choice->width();
   }
-  select();
 }
 
 void AppStateStartGame::select() {

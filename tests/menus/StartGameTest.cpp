@@ -1,0 +1,267 @@
+// The start-game menu: which choices a save slot offers, the row under the heading,
+// stepping, the music, and where each choice leads.
+#include <gtest/gtest.h>
+
+#include "AppStateGallery.h"
+#include "AppStateGame.h"
+#include "AppStateReplay.h"
+#include "AppStateStartGame.h"
+#include "Chapter.h"
+#include "Joystick.h"
+#include "Sound.h"
+#include "TextBox.h"
+#include "MenusTestSupport.h"
+
+using namespace menus_test;
+namespace Keys = platform::KeyCode;
+using S = StartGameStates;
+using json = nlohmann::json;
+
+namespace {
+
+// A choice named by where it leads.
+std::string describe(const S& state) {
+  if (const auto* game = state.get<S::LaunchGame>())
+    return game->file + (game->rainbow ? "(special)" : "(chapters)");
+  if (state.is<S::LaunchReplay>()) return "replay";
+  if (state.is<S::LaunchGallery>()) return "gallery";
+  if (state.is<S::Back>()) return "back";
+  return "?";
+}
+
+std::vector<std::string> choices(const AppStateStartGame& menu) {
+  std::vector<std::string> out;
+  for (const auto& choice : menu.menu) out.push_back(describe(choice->nextState));
+  return out;
+}
+
+struct OfferCase {
+  const char* name;
+  json slot;
+  std::vector<std::string> expected;
+  bool help;
+};
+
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
+
+class StartGameOffers : public MenuFixture, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(StartGameOffers, ChoicesFollowTheSaveSlot) {
+  const OfferCase& c = GetParam();
+  auto* menu = open<AppStateStartGame>(c.slot);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(choices(*menu), c.expected);
+  EXPECT_EQ(bool(menu->help), c.help);
+  EXPECT_EQ(menu->curEntry, menu->menu.front());
+}
+
+const OfferCase kOffers[] = {
+    {"NewSlot", json::object(), {"chapters(chapters)", "back"}, true},
+    {"OneWon", {{"levelCount", 1}}, {"chapters(chapters)", "back"}, true},
+    {"TwoWon", {{"levelCount", 2}}, {"chapters(chapters)", "replay", "back"}, true},
+    {"ThreeWon", {{"levelCount", 3}}, {"chapters(chapters)", "replay", "back"}, false},
+    {"OneMask", {{"maskGallery", {"0"}}, {"maskCount", 1}}, {"chapters(chapters)", "gallery", "back"}, true},
+    {"RainbowOpen",
+     {{"levelCount", 50}, {"rainbowLabyrinthAccess", true}, {"maskCount", 3}},
+     {"rainbow(special)", "replay", "gallery", "back"},
+     false},
+    {"RainbowDone",
+     {{"levelCount", 50}, {"rainbowLabyrinthAccess", true}, {"rainbowLabyrinthDone", true}},
+     {"shadow(special)", "replay", "back"},
+     false},
+    {"BothDone",
+     {{"levelCount", 50}, {"rainbowLabyrinthAccess", true}, {"rainbowLabyrinthDone", true},
+      {"shadowLabyrinthDone", true}},
+     {"shadow(special)", "rainbow(special)", "replay", "back"},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Slots, StartGameOffers, ::testing::ValuesIn(kOffers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class StartGame : public MenuFixture {};
+
+TEST_F(StartGame, TheChapterGameShowsProgressAndDifficultyAndTheRowSitsCentredUnderTheHeading) {
+  auto* menu = open<AppStateStartGame>({{"levelCount", 4}, {"maskCount", 1}, {"settings", {{"difficultyLevel", 2}}}});
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->menu.size(), 4u);
+  EXPECT_EQ(menu->menu[0]->text->txt->text(), "Labyrinth 5 / 50\n(Difficulty: hard)");
+  EXPECT_EQ(menu->menu[1]->text->txt->text(), "Replay");
+  EXPECT_EQ(menu->menu[3]->text->txt->text(), "Back");
+
+  double total = 0;
+  for (const auto& choice : menu->menu) total += choice->width();
+  EXPECT_DOUBLE_EQ(menu->totalWidth, total);
+  double x = int(menu->app->centerX - total / 2);
+  for (const auto& choice : menu->menu) {
+    EXPECT_NEAR(choice->x, x, 1.0);
+    EXPECT_DOUBLE_EQ(choice->y, menu->title->y + 140);
+    x += choice->width();
+  }
+}
+
+TEST_F(StartGame, AWiderChoiceIsPlacedAfterTheWidthsBeforeIt) {
+  auto* menu = open<AppStateStartGame>({{"levelCount", 2}});
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->menu.size(), 3u);
+  // The first choice grows by 150 pixels, as a longer picture or label would.
+  auto first = menu->menu[0];
+  const double narrow = first->width();
+  auto strip = std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(int(narrow) + 150, 4));
+  first->addChild(strip);
+  menu->totalWidth += 150;
+  menu->placeRow();
+  EXPECT_EQ(menu->menu[1]->x, first->x + narrow + 150);
+  EXPECT_EQ(menu->menu[2]->x, menu->menu[1]->x + narrow);
+  EXPECT_NEAR(first->x + menu->totalWidth / 2, menu->app->centerX, 1.0);
+}
+
+TEST_F(StartGame, SteppingWrapsBothWaysWithTheMenuSoundAndNeverChangesTheInputMode) {
+  auto* menu = open<AppStateStartGame>({{"levelCount", 2}});
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(game.h().runUntil([&] { return menu->state.is<S::WaitChoice>(); }, 2));
+  App::USING_JOYSTICK = true;
+  const int sounds = plays("assets/sounds/menu.ogg");
+  EXPECT_EQ(sounds, 1);  // the first highlight as the screen opened
+
+  auto press = [&](int key) {
+    game.h().keyPress(key);
+    game.h().step(2);
+    return menu->index;
+  };
+  EXPECT_EQ(press(Keys::LEFT), 2);  // from the first to the last
+  EXPECT_EQ(menu->curEntry, menu->menu[2]);
+  EXPECT_TRUE(menu->curEntry->arrow->visible);
+  EXPECT_FALSE(menu->menu[0]->arrow->visible);
+  EXPECT_EQ(press(Keys::RIGHT), 0);  // from the last to the first
+  EXPECT_EQ(press(Keys::DOWN), 1);
+  EXPECT_EQ(press(Keys::UP), 0);
+  for (int i = 0; i < 6; ++i) press(Keys::RIGHT);
+  EXPECT_EQ(plays("assets/sounds/menu.ogg"), sounds + 10);
+  EXPECT_TRUE(App::USING_JOYSTICK);
+}
+
+TEST_F(StartGame, TheArrowBobsTwelvePixelsAboveItsRestWhileHighlighted) {
+  auto* menu = open<AppStateStartGame>();
+  ASSERT_TRUE(menu);
+  auto arrow = menu->curEntry->arrow;
+  const double rest = menu->curEntry->arrowRestY();
+  double lowest = -1e9, highest = 1e9;
+  for (int i = 0; i < 62; ++i) {
+    game.h().step();
+    lowest = std::max(lowest, arrow->y);
+    highest = std::min(highest, arrow->y);
+  }
+  EXPECT_NEAR(lowest, rest, 0.5);
+  EXPECT_NEAR(highest, rest - 12, 0.5);
+
+  game.h().keyPress(Keys::RIGHT);
+  game.h().step(2);
+  EXPECT_FALSE(arrow->visible);
+  EXPECT_DOUBLE_EQ(arrow->y, rest);
+}
+
+TEST_F(StartGame, EscapeDuringTheOpeningFadeLeavesToTheTitleWhileGamepadBWaits) {
+  auto* menu = open<AppStateStartGame>();
+  ASSERT_TRUE(menu);
+  game.h().runFor(0.2);
+  game.h().button(Joystick::XBOX_B);
+  game.h().step(2);
+  EXPECT_TRUE(menu->state.is<S::DoNothing>());
+  EXPECT_FALSE(menu->keypressed);
+
+  game.h().keyPress(Keys::ESCAPE);
+  game.h().step();
+  const double t0 = now();
+  ASSERT_TRUE(leavesThroughInterludeTo<AppStateTitle>(3));
+  EXPECT_NEAR(now() - t0, 1.0, 0.07);
+}
+
+TEST_F(StartGame, TheStickStepsDuringTheOpeningFade) {
+  auto* menu = open<AppStateStartGame>();
+  ASSERT_TRUE(menu);
+  game.h().runFor(0.2);
+  game.h().stick(1, 0);
+  game.h().step(2);
+  game.h().stick(0, 0);
+  EXPECT_EQ(menu->index, 1);
+  EXPECT_TRUE(menu->state.is<S::WaitChoice>());
+  EXPECT_GT(menu->hide->alpha, 0);  // the fade goes on
+}
+
+TEST_F(StartGame, MusicStartsFromSilenceOnlyWhenNoThemePlays) {
+  auto* menu = open<AppStateStartGame>();
+  ASSERT_TRUE(menu);
+  game.h().step();
+  ASSERT_EQ(plays("assets/music/space_kanun.ogg"), 1);
+  EXPECT_EQ(mixer->plays.back().path, "assets/music/space_kanun.ogg");
+
+  // Back from the replay picker or the gallery: the theme goes on.
+  game.app().setState<AppStateStartGame>();
+  game.h().step(2);
+  ASSERT_TRUE(game.at<AppStateStartGame>());
+  EXPECT_EQ(plays("assets/music/space_kanun.ogg"), 1);
+  EXPECT_TRUE(Sound::isPlayinTheme());
+}
+
+struct LaunchCase {
+  const char* name;
+  json slot;
+  int rights;
+  std::string file;  // empty: not a game
+  bool rainbow;
+  std::string screen;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
+class StartGameLaunch : public MenuFixture, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(StartGameLaunch, EachChoiceLeadsOn) {
+  const LaunchCase& c = GetParam();
+  AppStateGame::replay = true;  // as an interrupted replay leaves it
+  AppStateGame::playRainbow = !c.rainbow;
+  auto* menu = open<AppStateStartGame>(c.slot);
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(game.h().runUntil([&] { return menu->state.is<S::WaitChoice>(); }, 2));
+  for (int i = 0; i < c.rights; ++i) {
+    game.h().keyPress(Keys::RIGHT);
+    game.h().step(2);
+  }
+  game.h().keyPress(Keys::ENTER);
+  game.h().step();
+  EXPECT_TRUE(menu->keypressed);
+  game.h().keyPress(Keys::ESCAPE);  // too late: the choice is made
+  game.h().step();
+  EXPECT_FALSE(menu->state.is<S::BackToMenu>());
+
+  bool reached = false;
+  if (c.screen == "game") reached = leavesThroughInterludeTo<AppStateGame>(3);
+  if (c.screen == "replay") reached = leavesThroughInterludeTo<AppStateReplay>(3);
+  if (c.screen == "gallery") reached = leavesThroughInterludeTo<AppStateGallery>(3);
+  if (c.screen == "title") reached = leavesThroughInterludeTo<AppStateTitle>(3);
+  ASSERT_TRUE(reached) << c.screen;
+  if (!c.file.empty()) {
+    EXPECT_EQ(Chapter::currentFile, c.file);
+    EXPECT_EQ(AppStateGame::playRainbow, c.rainbow);
+    EXPECT_FALSE(AppStateGame::replay);
+    EXPECT_FALSE(Sound::isPlayinTheme());  // faded out and let go
+  }
+}
+
+const LaunchCase kLaunches[] = {
+    {"ChapterGame", json::object(), 0, "chapters", false, "game"},
+    {"Rainbow", {{"rainbowLabyrinthAccess", true}}, 0, "rainbow", true, "game"},
+    {"Shadow", {{"rainbowLabyrinthAccess", true}, {"rainbowLabyrinthDone", true}}, 0, "shadow", true, "game"},
+    {"RainbowOnceBothAreDone",
+     {{"rainbowLabyrinthDone", true}, {"shadowLabyrinthDone", true}},
+     1, "rainbow", true, "game"},
+    {"Replay", {{"levelCount", 2}}, 1, "", false, "replay"},
+    {"Gallery", {{"maskGallery", {"0"}}, {"maskCount", 1}}, 1, "", false, "gallery"},
+    {"Back", json::object(), 1, "", false, "title"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, StartGameLaunch, ::testing::ValuesIn(kLaunches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
