@@ -125,6 +125,19 @@ TEST_F(Replay, ASaveClaimingMoreThanTheChapterFileHoldsStaysWithinItsLevels) {
   EXPECT_EQ(picker->curIdx, levels - 1);
 }
 
+TEST_F(Replay, WithNoLevelToReplayNothingLaunches) {
+  auto* picker = openReady({{"levelCount", 0}, {"curChallenge", 3}});
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(number(*picker), "0");
+  press(Keys::RIGHT);
+  EXPECT_EQ(picker->curIdx, 0);
+  press(Keys::ENTER);
+  game.h().button(Joystick::XBOX_A);
+  game.h().runFor(1.5);
+  EXPECT_EQ(picker->state, States::Wait);
+  EXPECT_TRUE(game.at<AppStateReplay>());
+}
+
 TEST_F(Replay, ARecordOfAnotherTypeKeepsThePositionsAfterIt) {
   auto* picker = openReady({{"levelCount", 3}, {"curChallenge", 2}, {"record", {4, "x", 8}}});
   ASSERT_TRUE(picker);
