@@ -68,7 +68,9 @@ TEST_F(Gallery, ThreeMasksWrapBothWaysEnteringFromTheSideTheyComeFrom) {
     game.h().step();
     EXPECT_TRUE(gallery->keypressed);
     EXPECT_FALSE(gallery->maskName->visible);
-    game.h().keyPress(key);  // ignored during the slide
+    game.h().keyPress(key);  // ignored during the slide, as is leaving
+    game.h().keyPress(Keys::ESCAPE);
+    game.h().button(Joystick::XBOX_B);
     double entry = 0;
     const bool arrived = game.h().runUntil(
         [&] {
