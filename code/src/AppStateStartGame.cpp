@@ -69,8 +69,9 @@ void AppStateStartGame::setMenu() {
     const std::string difficulty =
         Language::get("difficulty_" + AppStateTitle::levelName(Save::settings().getInt("difficultyLevel")))
             .value_or("");
-    const std::string progress = " " + std::to_string(levelCount + 1) + " / " + std::to_string(Com::LEVELS) +
-                                 "\n(" + difficulty + ")";
+    // Counted wide: an edited save can hold the largest count there is.
+    const std::string progress = " " + std::to_string(static_cast<long long>(levelCount) + 1) + " / " +
+                                 std::to_string(Com::LEVELS) + "\n(" + difficulty + ")";
     menu.push_back(addMenuEntry("labyrinth", S::LaunchGame{"chapters", false}, progress));
   }
   if (levelCount > 1) menu.push_back(addMenuEntry("replay", S::LaunchReplay{}));

@@ -100,6 +100,12 @@ TEST_F(StartGame, TheChapterGameShowsProgressAndDifficultyAndTheRowSitsCentredUn
   }
 }
 
+TEST_F(StartGame, AnEditedWinCountAtTheTopOfTheIntegerRangeStillReadsOneMore) {
+  auto* menu = open<AppStateStartGame>({{"levelCount", 2147483647}});
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->menu[0]->text->txt->text(), "Labyrinth 2147483648 / 50\n(Difficulty: medium)");
+}
+
 TEST_F(StartGame, AWiderChoiceIsPlacedAfterTheWidthsBeforeIt) {
   auto* menu = open<AppStateStartGame>({{"levelCount", 2}});
   ASSERT_TRUE(menu);
