@@ -84,10 +84,11 @@ void AppStateStartGame::setMenu() {
 
 void AppStateStartGame::placeRow() {
   // Each choice follows the widths of those before it, so a wider one never
-  // overlaps its neighbour.
+  // overlaps its neighbour; a label wider than its pictures reaches left of the
+  // choice's origin, and the choice moves right by as much.
   double before = 0;
   for (const auto& choice : menu) {
-    choice->x = int(app->centerX - totalWidth / 2 + before);
+    choice->x = int(app->centerX - totalWidth / 2 + before - choice->getLocalBounds().x);
     choice->y = title->y + 140;
     before += choice->width();
   }

@@ -1,5 +1,7 @@
 #include "MenuChoice.h"
 
+#include <cmath>
+
 #include "App.h"
 #include "Language.h"
 #include "TextBox.h"
@@ -10,6 +12,9 @@ using platform::Actuate;
 using platform::Quad;
 
 namespace {
+
+// Pixels kept free beside a label that is wider than its pictures.
+constexpr int LABEL_AIR = 20;
 
 platform::BitmapPtr menuPicture(const std::string& part) {
   const std::string suffix = App::HD ? "_hd" : "";
@@ -44,6 +49,14 @@ MenuChoice::MenuChoice(const std::string& name, StartGameStates nextState, const
   const std::string caption =
       rawText ? label.value_or("") : Language::get("play_" + name).value_or("") + label.value_or("");
   text->write(caption, h + 20, int(w));
+  // A label wider than the pictures gets a field as wide as its letters and some
+  // air, still centred under them: the choice grows by it and the row makes room.
+  const double letters = text->txt->textWidth();
+  if (letters + LABEL_AIR > w) {
+    const int field = int(std::ceil(letters)) + LABEL_AIR;
+    text->write(caption, h + 20, field);
+    text->x = std::floor((w - field) / 2);
+  }
   text->visible = true;
   addChild(text);
 

@@ -8,6 +8,7 @@
 #include "AppStateStartGame.h"
 #include "Chapter.h"
 #include "Joystick.h"
+#include "Language.h"
 #include "Sound.h"
 #include "TextBox.h"
 #include "MenusTestSupport.h"
@@ -94,7 +95,7 @@ TEST_F(StartGame, TheChapterGameShowsProgressAndDifficultyAndTheRowSitsCentredUn
   EXPECT_DOUBLE_EQ(menu->totalWidth, total);
   double x = int(menu->app->centerX - total / 2);
   for (const auto& choice : menu->menu) {
-    EXPECT_NEAR(choice->x, x, 1.0);
+    EXPECT_NEAR(choice->x + choice->getLocalBounds().x, x, 1.0);  // its left edge
     EXPECT_DOUBLE_EQ(choice->y, menu->title->y + 140);
     x += choice->width();
   }
@@ -114,12 +115,54 @@ TEST_F(StartGame, AWiderChoiceIsPlacedAfterTheWidthsBeforeIt) {
   auto first = menu->menu[0];
   const double narrow = first->width();
   auto strip = std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(int(narrow) + 150, 4));
+  strip->x = first->getLocalBounds().x;
   first->addChild(strip);
   menu->totalWidth += 150;
   menu->placeRow();
-  EXPECT_EQ(menu->menu[1]->x, first->x + narrow + 150);
-  EXPECT_EQ(menu->menu[2]->x, menu->menu[1]->x + narrow);
-  EXPECT_NEAR(first->x + menu->totalWidth / 2, menu->app->centerX, 1.0);
+  auto left = [](const MenuChoicePtr& choice) { return choice->x + choice->getLocalBounds().x; };
+  EXPECT_NEAR(left(menu->menu[1]), left(first) + narrow + 150, 1.0);
+  EXPECT_NEAR(left(menu->menu[2]), left(menu->menu[1]) + menu->menu[1]->width(), 1.0);
+  EXPECT_NEAR(left(first) + menu->totalWidth / 2, menu->app->centerX, 1.0);
+}
+
+// Where a choice is drawn on the stage: its glow and its label's letters.
+struct Extent {
+  double left, right, pictureCentre, labelCentre;
+};
+
+Extent drawnExtent(const MenuChoice& choice) {
+  const auto& field = *choice.text->txt;
+  const double labelLeft = choice.x + choice.text->x + field.x + (field.fieldWidth() - field.textWidth()) / 2;
+  const double labelRight = labelLeft + field.textWidth();
+  const double glowLeft = choice.x + choice.selected->x;
+  const double glowRight = glowLeft + choice.selected->width();
+  return {std::min(labelLeft, glowLeft), std::max(labelRight, glowRight), (glowLeft + glowRight) / 2,
+          (labelLeft + labelRight) / 2};
+}
+
+TEST_F(StartGame, LongLabelsNeitherOverlapTheirNeighboursNorLeaveTheirPictures) {
+  // Both labyrinths done: five choices, two with long labels, on a 1280 x 720 stage.
+  auto* menu = open<AppStateStartGame>({{"levelCount", 50},
+                                        {"rainbowLabyrinthAccess", true},
+                                        {"rainbowLabyrinthDone", true},
+                                        {"shadowLabyrinthDone", true},
+                                        {"maskCount", 1},
+                                        {"maskGallery", {"0"}}});
+  ASSERT_TRUE(menu);
+  for (const char* lang : {"en", "de", "fr"}) {
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    menu->setMenu();
+    ASSERT_EQ(menu->menu.size(), 5u);
+    std::vector<Extent> row;
+    for (const auto& choice : menu->menu) row.push_back(drawnExtent(*choice));
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_NEAR(row[i].labelCentre, row[i].pictureCentre, 1.0) << "choice " << i;
+      if (i + 1 < row.size()) EXPECT_LE(row[i].right, row[i + 1].left) << "choices " << i << " and " << i + 1;
+    }
+    EXPECT_GE(row.front().left, 0);
+    EXPECT_LE(row.back().right, menu->app->stageWidth);
+  }
 }
 
 TEST_F(StartGame, SteppingWrapsBothWaysWithTheMenuSoundAndNeverChangesTheInputMode) {
