@@ -149,7 +149,7 @@ TEST_F(StartGame, LongLabelsNeitherOverlapTheirNeighboursNorLeaveTheirPictures) 
                                         {"maskCount", 1},
                                         {"maskGallery", {"0"}}});
   ASSERT_TRUE(menu);
-  for (const char* lang : {"en", "de", "fr"}) {
+  for (const char* lang : {"de", "fr", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
     Language::set(lang);
     menu->setMenu();
