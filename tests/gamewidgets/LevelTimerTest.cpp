@@ -98,6 +98,13 @@ TEST_P(LevelTimerRates, TicksWholeSecondsAndCoversTheBarByTheEnd) {
   framesFor(*timer, 2, fps);
   EXPECT_EQ(timer->blackmask->scaleX, mask);
   EXPECT_EQ(timer->doneSoFar, 10);
+
+  // A resume after the end (the game moves on instead) finds no flame to take off.
+  timer->resume();
+  frame(*timer, fps);
+  EXPECT_TRUE(timer->done);
+  EXPECT_FALSE(timer->started);
+  EXPECT_EQ(timer->blackmask->scaleX, mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, LevelTimerRates, ::testing::Values(30.0, 62.0, 120.0),
