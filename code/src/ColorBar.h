@@ -37,6 +37,7 @@ public:
   // First display of the row.
   virtual void draw();
 
+private:
   // Whether the colour is still to confirm.
   bool has(const std::string& colour) const;
 };
