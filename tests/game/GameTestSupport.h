@@ -156,7 +156,7 @@ protected:
       else if (kind == CellType::TELEPORT) Save::addMask(CellType::teleport(1));
       else Save::addMask(kind);
     }
-    Save::tutorial().set("seenStart", 20);
+    for (const char* hint : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(hint, 20);
     Save::tutorial().set("firstStep", false);
   }
 
