@@ -44,6 +44,8 @@ struct NoTimerCase {
   int levelCount;
   bool hint;
 };
+void PrintTo(const NoTimerCase& c, std::ostream* os) { *os << "levelCount " << c.levelCount; }
+
 
 class GatherWithoutTimer : public Gather, public ::testing::WithParamInterface<NoTimerCase> {};
 
@@ -99,6 +101,8 @@ struct TimerCase {
   double curtain;
   bool text;
 };
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << "levelCount " << c.levelCount; }
+
 
 class GatherWithTimer : public Gather, public ::testing::WithParamInterface<TimerCase> {};
 
