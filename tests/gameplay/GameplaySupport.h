@@ -113,7 +113,14 @@ protected:
     }
     Save::saveSettings();
     g.app().setState<AppStateGame>();
-    EXPECT_TRUE(until<S::ChooseMove>(20)) << "the level never began";
+    // The opening's texts, if any, are read one by one.
+    EXPECT_TRUE(g.h().runUntil(
+        [this] {
+          if (game() && game()->state.is<S::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);
+          return game() && game()->state.is<S::ChooseMove>();
+        },
+        40))
+        << "the level never began";
     return game();
   }
 
