@@ -8,6 +8,8 @@
 #include "Flame.h"
 #include "Language.h"
 #include "ParticleSystem.h"
+#include "SmallMap.h"
+#include "StepsBar.h"
 #include "TextBox.h"
 
 namespace game_test {
@@ -82,6 +84,54 @@ TEST_F(DrawTest, EveryKindShowsItsMaskAndFlameInBothResolutions) {
     game.stop();
     App::HD = false;
   }
+}
+
+TEST_F(DrawTest, TheGoalIndicatorTellsWhatToDoNext) {
+  toTitle();
+  auto* s = playLevel(1, 2);  // 5 fires to gather
+  ASSERT_NE(s, nullptr);
+  const std::string firstLine = [] {
+    const std::string gather = Language::get("gather").value_or("");
+    return gather.substr(0, gather.find('\n'));
+  }();
+
+  s->gathering = true;
+  s->updateSmallMap();
+  EXPECT_EQ(s->target_1->alpha, 0);
+  EXPECT_EQ(s->target_2->alpha, 1);
+  EXPECT_EQ(s->rqText->txt->text(), "5");
+  EXPECT_EQ(s->curTargetText->txt->text(), firstLine);
+
+  s->stepsBar->remaining = 0;  // every fire found: back to a start cell
+  s->updateSmallMap();
+  EXPECT_EQ(s->target_2->alpha, 0);
+  EXPECT_EQ(s->target_3->alpha, 1);
+  EXPECT_EQ(s->curTargetText->txt->text(), Language::get("backtostart").value());
+
+  s->target_3->alpha = 0;
+  s->requiredFire = 0;
+  s->updateSmallMap();
+  EXPECT_EQ(s->target_22->alpha, 1);
+  EXPECT_EQ(s->curTargetText->txt->text(), Language::get("backtostart").value());
+}
+
+TEST_F(DrawTest, TheIronCellsWaitTurnsTheEdgeDotsRed) {
+  toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::MEDIUM}});
+  auto* s = playLevel(2, 2);
+  game.h().keyPress(platform::KeyCode::LEFT);
+  game.h().step();
+  ASSERT_TRUE(until<S::ChooseMove>(3));
+  ASSERT_EQ(s->curCell->type.index(), CellType::IRON);
+  EXPECT_TRUE(s->smallMap->block_right->visible);
+
+  game.h().keyPress(platform::KeyCode::RIGHT);
+  game.h().step();
+  ASSERT_TRUE(s->state.is<S::WaitIron>());
+  EXPECT_TRUE(s->smallMap->block_right_red->visible);
+  EXPECT_FALSE(s->smallMap->block_right->visible);
+  ASSERT_TRUE(until<S::ChooseMove>(3));
+  EXPECT_FALSE(s->smallMap->block_right_red->visible);
+  EXPECT_TRUE(s->smallMap->block_right->visible);
 }
 
 struct OverlayCase {

@@ -6,6 +6,7 @@
 
 #include "Com.h"
 #include "Elapsed.h"
+#include "Joystick.h"
 #include "Language.h"
 #include "Sound.h"
 #include "LevelTimer.h"
@@ -194,6 +195,55 @@ TEST_F(OpeningTest, VolumeKeysWorkInAnyIdleStateButNeverSkipAText) {
   game.h().keyPress(PAGE_UP);
   game.h().step(2);
   EXPECT_EQ(Sound::currentMusicVolume, louder);
+}
+
+TEST_F(OpeningTest, TextsAreSkippedOneOrAllByKeyAndButton) {
+  struct Case {
+    const char* name;
+    std::function<void(GameHarness&)> press;
+    bool timeUp;
+    bool skips;     // the current text goes
+    bool skipsAll;  // and every later one
+  };
+  const Case cases[] = {
+      {"activate", [](GameHarness& g) { g.h().keyPress(platform::KeyCode::SPACE); }, false, true, false},
+      {"arrow", [](GameHarness& g) { g.h().keyPress(platform::KeyCode::LEFT); }, false, true, false},
+      {"escape", [](GameHarness& g) { g.h().keyPress(ESCAPE); }, false, true, true},
+      {"other key", [](GameHarness& g) { g.h().keyPress('Q'); }, false, false, false},
+      {"gamepad A", [](GameHarness& g) { g.h().button(Joystick::XBOX_A); }, false, true, false},
+      {"gamepad A, time up", [](GameHarness& g) { g.h().button(Joystick::XBOX_A); }, true, false, false},
+      {"gamepad B, time up", [](GameHarness& g) { g.h().button(Joystick::XBOX_B); }, true, true, true},
+  };
+  toTitle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* s = enterLevel(1, 1);
+    ASSERT_TRUE(until<S::WaitText>(2));
+    s->timeUp = c.timeUp;
+    const std::string first = s->textBox->txt->text();
+    c.press(game);
+    game.h().step();
+    EXPECT_EQ(s->state.is<S::WaitText>(), !c.skips) << s->state.name();
+    EXPECT_EQ(s->bypassTexts, c.skipsAll);
+    if (!c.skips) continue;
+    game.h().runFor(0.6);
+    if (c.skipsAll) EXPECT_FALSE(s->state.is<S::WaitText>());
+    else EXPECT_NE(s->textBox->txt->text(), first);
+  }
+}
+
+TEST_F(OpeningTest, AnEmptyListOfTextsGoesOnInTheSameFrameWithoutASound) {
+  toTitle();
+  auto* s = playLevel(2, 1);
+  const int haikus = plays("haiku");
+  s->bypassTexts = false;
+  s->state = S::NextIntro{std::vector<std::string>{}, S::WaitIron{}};
+  game.h().step();
+  EXPECT_TRUE(s->state.is<S::WaitIron>());
+  s->state = S::NextIntro{std::nullopt, S::VoidState{}};
+  game.h().step();
+  EXPECT_TRUE(s->state.is<S::VoidState>());
+  EXPECT_EQ(plays("haiku"), haikus);
 }
 
 }  // namespace
