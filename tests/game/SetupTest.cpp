@@ -227,6 +227,37 @@ TEST_F(SetupTest, ALevelWithoutAStartCellIsRefused) {
   EXPECT_NE(log.find("No Start Cell found !"), std::string::npos) << log;
 }
 
+TEST_F(SetupTest, EveryShippedLevelOpensWithItsStartMask) {
+  toTitle();
+  seasonedPlayer();
+  int opened = 0;
+  for (const std::string file : {"chapters", "rainbow", "shadow"}) {
+    const auto& chapters = Chapter::allChapters.at(file);
+    for (const ChapterRecord& chapter : chapters) {
+      for (const LevelRecord& level : chapter.levels.value_or(std::vector<LevelRecord>{})) {
+        SCOPED_TRACE(file + " " + std::to_string(chapter.key.value_or(-1)) + "/" +
+                     std::to_string(level.key.value_or(-1)));
+        Chapter::use(file);
+        AppStateGame::playRainbow = file != "chapters";
+        Save::slot().set("curChapter", chapter.key.value_or(0));
+        Save::slot().set("curLevel", level.key.value_or(0));
+        Save::saveSettings();
+        App::instance->setState<AppStateGame>();
+        App::instance->enterNextState();
+        auto* s = screen();
+        ASSERT_NE(s, nullptr);
+        s->bypassTexts = true;
+        ASSERT_TRUE(until<S::ChooseMove>(10)) << s->state.name();
+        EXPECT_EQ(s->curCell->type.index(), CellType::START);
+        EXPECT_EQ(s->curMask->tile(), "start_mask_hd");
+        EXPECT_EQ(s->hide->alpha, 0);
+        ++opened;
+      }
+    }
+  }
+  EXPECT_GT(opened, 3);
+}
+
 TEST(SmallStage, FontsFireCounterAndTimerMoveOnA1280x700Stage) {
   platform::Mixer::install(std::make_shared<RecordingMixer>());
   struct Built {
