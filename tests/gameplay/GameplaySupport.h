@@ -112,12 +112,14 @@ protected:
       }
     }
     Save::saveSettings();
+    AppStateGame* old = game();
     g.app().setState<AppStateGame>();
     // The opening's texts, if any, are read one by one.
     EXPECT_TRUE(g.h().runUntil(
-        [this] {
-          if (game() && game()->state.is<S::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);
-          return game() && game()->state.is<S::ChooseMove>();
+        [this, old] {
+          if (!game() || game() == old) return false;
+          if (game()->state.is<S::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);
+          return game()->state.is<S::ChooseMove>();
         },
         40))
         << "the level never began";
