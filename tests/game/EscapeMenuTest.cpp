@@ -100,6 +100,7 @@ TEST_F(EscapeMenuTest, NoMenuWhileAnActivationRunsButOneAfterTheTimeIsUp) {
   // With the time up, moves and activation are refused but the menu opens.
   s->currentlyPlayingAction = false;
   s->timeUp = true;
+  s->launchedTimeUp = true;  // the time-up sequence has run
   game.h().keyPress(RIGHT);
   game.h().step(2);
   EXPECT_TRUE(s->state.is<S::ChooseMove>());

@@ -107,6 +107,23 @@ TEST_P(TimeRunsOutDuring, TheAnimationsEndDoesNotBringPlayBack) {
   EXPECT_EQ(savedSlot(), before);
 }
 
+// The frame the timer reports the end runs no state; a completion in the same frame
+// may still hand play back before the time-up sequence has run.
+TEST_F(TimeUp, ACompletionBetweenTheEndOfTimeAndItsSequenceCannotHandPlayBack) {
+  useChapters("pairs");
+  AppStateGame* s = play(5, 2);
+  s->gathering = true;
+  s->timer->start();
+  runOutOfTime();
+  g.h().step();
+  ASSERT_TRUE(s->timeUp);
+  ASSERT_FALSE(s->launchedTimeUp);
+  s->state = S::ChooseMove{};  // as a late completion leaves it
+  g.h().step();
+  EXPECT_TRUE(s->launchedTimeUp);
+  expectTimeUpToTheMenu(s);
+}
+
 using platform::KeyCode::DOWN;
 using platform::KeyCode::LEFT;
 using platform::KeyCode::RIGHT;
