@@ -175,6 +175,17 @@ protected:
     return screen();
   }
 
+  // Builds the game screen on a special labyrinth ("rainbow" or "shadow") with the
+  // slot as it is now (saved first), as the start-game menu launches it.
+  AppStateGame* enterLabyrinth(const std::string& file) {
+    Save::saveSettings();
+    Chapter::use(file);
+    AppStateGame::playRainbow = true;
+    App::instance->setState<AppStateGame>();
+    App::instance->enterNextState();
+    return screen();
+  }
+
   // Runs until the screen's state is of kind T, at most `seconds`.
   template <class T>
   bool until(double seconds) {

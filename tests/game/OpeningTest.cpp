@@ -71,11 +71,7 @@ TEST_F(OpeningTest, StartHintsStopAtTwentyWhileTheCounterGoesOnInMemory) {
   Save::tutorial().set("seenStart", 3);
   Save::slot().set("maskGallery", nlohmann::ordered_json::array());
   Save::slot().set("maskCount", 0);
-  Save::saveSettings();
-  Chapter::use("rainbow");
-  AppStateGame::playRainbow = true;
-  App::instance->setState<AppStateGame>();
-  App::instance->enterNextState();
+  enterLabyrinth("rainbow");
   screen()->state = S::Start{};
   game.h().step();
   EXPECT_TRUE(screen()->state.is<S::ChooseMove>());
@@ -165,11 +161,7 @@ TEST_F(OpeningTest, TheEndOfTheTimeIsDetectedBeforeAnyStateRuns) {
 TEST_F(OpeningTest, ASpecialLabyrinthsTimerNeverRunsOut) {
   toTitle();
   seasonedPlayer();
-  Save::saveSettings();
-  Chapter::use("rainbow");
-  AppStateGame::playRainbow = true;
-  App::instance->setState<AppStateGame>();
-  App::instance->enterNextState();
+  enterLabyrinth("rainbow");
   auto* s = screen();
   s->bypassTexts = true;
   ASSERT_TRUE(until<S::ChooseMove>(10));
@@ -220,6 +212,7 @@ TEST_F(OpeningTest, TextsAreSkippedOneOrAllByKeyAndButton) {
     auto* s = enterLevel(1, 1);
     ASSERT_TRUE(until<S::WaitText>(2));
     s->timeUp = c.timeUp;
+    s->launchedTimeUp = c.timeUp;  // the time-up sequence has run
     const std::string first = s->textBox->txt->text();
     c.press(game);
     game.h().step();

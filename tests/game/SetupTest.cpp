@@ -65,11 +65,7 @@ TEST_F(SetupTest, ASpecialLabyrinthHasNoTimeADisabledColourBarAndOffersToAbandon
   toTitle({{"difficultyLevel", Com::EASY}});
   App::USING_JOYSTICK = true;
   Save::slot().set("firstPlay", false);
-  Save::saveSettings();
-  Chapter::use("rainbow");
-  AppStateGame::playRainbow = true;
-  App::instance->setState<AppStateGame>();
-  App::instance->enterNextState();
+  enterLabyrinth("rainbow");
   App::USING_JOYSTICK = false;
   auto* s = screen();
   ASSERT_NE(s, nullptr);
@@ -87,17 +83,19 @@ TEST_F(SetupTest, TheLabyrinthPlayedIsTheChosenFileEvenWhenBothAreOpen) {
   // Both labyrinths won: the shadow flag is set, yet the player chose the rainbow.
   seasonedPlayer();
   Save::slot().set("rainbowLabyrinthDone", true);
-  Save::saveSettings();
-  Chapter::use("rainbow");
-  AppStateGame::playRainbow = true;
-  App::instance->setState<AppStateGame>();
-  App::instance->enterNextState();
+  enterLabyrinth("rainbow");
   auto* s = screen();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->map->name, "rainbow");
   const auto* intro = s->state.get<S::NextIntro>();
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(intro->texts, Language::getArray("intro_rainbow"));
+
+  // And the shadow file plays the shadow labyrinth whatever the flags say.
+  Save::slot().set("rainbowLabyrinthDone", false);
+  s = enterLabyrinth("shadow");
+  EXPECT_EQ(s->map->name, "shadow");
+  EXPECT_EQ(s->state.get<S::NextIntro>()->texts, Language::getArray("intro_shadow"));
 }
 
 TEST_F(SetupTest, AReplayAfterASpecialLabyrinthRunsUnderTheChapterGamesRules) {
