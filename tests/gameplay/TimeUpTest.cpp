@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         // teleports 2: the flash whitens for 0.9 s, then clears for 0.4 s.
         AnimationCase{"TeleportFlashComing", "teleports", 6, 2, {RIGHT, SPACE}, 0.5},
         AnimationCase{"TeleportFlashGoing", "teleports", 6, 2, {RIGHT, SPACE}, 1.05},
+        // the start is at the left edge: a bump of 0.5 s.
+        AnimationCase{"Bump", "teleports", 6, 2, {LEFT}, 0.1},
         // arrivals 1: NN SS red / MM BB WW / BT EJ PP; back-to-start flashes 0.9 s, clears in 1.1 s.
         AnimationCase{"BackToStartFlashComing", "arrivals", 7, 1, {LEFT, DOWN, DOWN}, 0.9},
         AnimationCase{"BackToStartFlashGoing", "arrivals", 7, 1, {LEFT, DOWN, DOWN}, 1.8},
