@@ -225,6 +225,29 @@ TEST_F(OpeningTest, TextsAreSkippedOneOrAllByKeyAndButton) {
   }
 }
 
+TEST_F(OpeningTest, ContinueAndRestartTimerHandPlayBack) {
+  toTitle();
+  auto* s = playLevel(2, 1);
+  s->help->write("a hint", 100);
+  s->currentlyPlayingAction = true;
+  s->state = S::Continue{S::WaitIron{}};
+  game.h().step();
+  EXPECT_TRUE(s->state.is<S::WaitIron>());
+  EXPECT_FALSE(s->currentlyPlayingAction);
+  EXPECT_EQ(s->help->txt->text(), "");
+
+  s->timer->start();
+  s->timer->stop();
+  s->keypressed = true;
+  s->currentlyPlayingAction = true;
+  s->state = S::RestartTimer{S::ChooseMove{}};
+  game.h().step();
+  EXPECT_TRUE(s->state.is<S::ChooseMove>());
+  EXPECT_TRUE(s->timer->started);
+  EXPECT_FALSE(s->keypressed);
+  EXPECT_FALSE(s->currentlyPlayingAction);
+}
+
 TEST_F(OpeningTest, AnEmptyListOfTextsGoesOnInTheSameFrameWithoutASound) {
   toTitle();
   auto* s = playLevel(2, 1);
