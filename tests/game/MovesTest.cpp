@@ -250,15 +250,18 @@ TEST_F(MovesTest, InTheGatherPhaseOnlyANormalStepTurnsANeutralCellMean) {
 TEST_F(MovesTest, TheStickMovesLikeTheArrowsAndTheInputModeStaysAsBuilt) {
   toTitle();
   auto* s = playLevel(2, 1);
-  const bool mode = App::USING_JOYSTICK;
-  for (int i = 0; i < 4; ++i) {
-    s->onRight();
+  ASSERT_FALSE(App::USING_JOYSTICK);
+  // Enough gamepad input to switch another screen to gamepad mode.
+  for (const double x : {1.0, -1.0, 1.0, -1.0}) {
+    game.h().stick(x, 0);
+    game.h().runFor(0.3);
+    game.h().stick(0, 0);
     ASSERT_TRUE(until<S::ChooseMove>(5));
-    s->onLeft();
-    ASSERT_TRUE(until<S::ChooseMove>(5));
+    game.h().runFor(0.3);
   }
-  EXPECT_EQ(s->steps, 8);
-  EXPECT_EQ(App::USING_JOYSTICK, mode);
+  EXPECT_EQ(s->steps, 4);
+  EXPECT_EQ(cellIdx(), 1);
+  EXPECT_FALSE(App::USING_JOYSTICK);
 }
 
 }  // namespace
