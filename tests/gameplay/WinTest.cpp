@@ -199,3 +199,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The first shipped level, as a new player meets it after the first-play opening:
+// its texts, the pair, the way home, the closing texts and the second level.
+TEST_F(GameplayFixture, AShippedLevelIsPlayedFromItsTextsToTheNextLevel) {
+  Chapter::use("chapters");
+  play(1, 1, {{"levelCount", 0}, {"curTutorial", {{"seenColor", 0}, {"seenStart", 0}}}});
+  ASSERT_TRUE(left());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(right());
+  ASSERT_TRUE(right());
+  g.h().keyPress(platform::KeyCode::SPACE);
+  ASSERT_TRUE(until<S::WaitText>(5));
+  EXPECT_EQ(game()->textBox->txt->text(), text("backtostart"));
+  g.h().keyPress(platform::KeyCode::SPACE);
+  g.h().step(2);
+  ASSERT_TRUE(until<S::ChooseMove>(5));
+  ASSERT_TRUE(left());
+  g.h().keyPress(platform::KeyCode::SPACE);
+  ASSERT_TRUE(until<S::Win>(5));
+
+  AppStateGame* won = game();
+  const std::vector<std::string> shown = readTexts();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], Language::getArray("outro/1/1")->front());
+  ASSERT_TRUE(untilPlay(won));
+  EXPECT_EQ(game()->chapter.key, 1);
+  EXPECT_EQ(game()->curLevel.key, 2);
+  EXPECT_EQ(savedSlot()["levelCount"], 1);
+  EXPECT_EQ(savedSlot()["record"], Json({4}));
+}
+
+}  // namespace
