@@ -59,7 +59,9 @@ void AppStateInit::init() {
   addLoadingMessage();
 
   version = std::make_shared<TextBox>("assets/fonts/ubuntip_lowres.fnt", "assets/fonts/ubuntip_lowres_0.png");
-  version->write("v" + EmbeddedTexts::get("version").value_or(""), app->stageHeight - 20);
+  // A line's height above the 20 pixels the line keeps from the bottom, so that its
+  // letters, not its top, stand clear of the edge.
+  version->write("v" + EmbeddedTexts::get("version").value_or(""), app->stageHeight - 20 - version->font->lineHeight());
   version->alpha = 0;
   version->update();
   addChild(version);

@@ -95,6 +95,29 @@ TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenGoesToTheErrorHandler) 
   EXPECT_NE(readFile("errors.log").find("-----------------\n"), std::string::npos);
 }
 
+// The version line under the loading title keeps its letters off the screen's edge.
+TEST(Startup, VersionLineStandsClearOfTheBottomEdge) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    GameHarness g(w, h);
+    g.start();
+    auto* init = dynamic_cast<AppStateInit*>(g.app().state.get());
+    ASSERT_TRUE(init);
+    ASSERT_TRUE(g.h().runUntil([&] { return init->state == AppStateInit::States::Next; }, 10));
+    // The lowest row holding the version's white letters.
+    const std::vector<uint32_t> frame = g.h().pixels();
+    int lowest = -1;
+    for (int y = h - 1; y >= h - 80 && lowest < 0; --y)
+      for (int x = w / 2 - 60; x < w / 2 + 60; ++x)
+        if ((frame[size_t(y) * w + x] & 0xFF) > 200) {
+          lowest = y;
+          break;
+        }
+    ASSERT_GE(lowest, 0) << "the version line is drawn";
+    EXPECT_LE(lowest, h - 16);
+  }
+}
+
 TEST(Startup, EscapeDuringTheStepsEndsTheProgramAfterTheRunningStep) {
   GameHarness g;
   g.start();
