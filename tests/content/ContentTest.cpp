@@ -233,6 +233,24 @@ TEST_F(Content, LanguageFilesHoldEveryKeyInEveryLanguage) {
   }
 }
 
+// Texts a player compares or reads with a number: each option has a name of its own,
+// and a count stands after a colon, where "1" reads as well as "12".
+TEST_F(Content, OptionNamesDifferAndCountsReadWellForAnyNumber) {
+  for (const auto& code : kLanguages) {
+    SCOPED_TRACE(code);
+    Language::set(code);
+    for (const char* group : {"difficulty_", "visual_mode_", "visual_mode_help_"}) {
+      std::set<std::string> names;
+      for (const char* level : {"easy", "medium", "hard"}) names.insert(*Language::get(group + std::string(level)));
+      EXPECT_EQ(names.size(), 3u) << group << " names a mode twice";
+    }
+    for (const char* k : {"performance_current", "performance_better", "performance_worse"}) {
+      const std::string t = *Language::get(k);
+      EXPECT_TRUE(t.ends_with(": ::n::")) << k << ": " << t;
+    }
+  }
+}
+
 TEST_F(Content, LanguageFilesAreWrittenTheWayTheReaderTakesThem) {
   for (const auto& code : kLanguages) {
     std::string file = readFile("assets/lang/" + code + ".lang");
