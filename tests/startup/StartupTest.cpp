@@ -233,6 +233,20 @@ TEST_F(ErrorHandling, TwoErrorsInOneFrameLogTwiceAndShowOneScreen) {
   EXPECT_TRUE(g.at<AppStateError>()) << "one error screen, not a second one";
 }
 
+// Runs the game from its start until it ends on an error (at most 30 s); what it
+// wrote to standard error.
+std::string runUntilItEnds() {
+  GameHarness::resetServices();
+  testing::internal::CaptureStderr();
+  {
+    testing_support::Harness h(1280, 720, [] { App::main(); });
+    h.runFor(30);
+    EXPECT_TRUE(h.closed()) << "no black screen without end";
+    App::destroy();
+  }
+  return testing::internal::GetCapturedStderr();
+}
+
 TEST(Startup, MissingPackEndsTheProgramWithAFailureNamingIt) {
   testing_support::TempWorkDir dir;
   // A working folder whose assets lack one pack.
@@ -242,15 +256,7 @@ TEST(Startup, MissingPackEndsTheProgramWithAFailureNamingIt) {
     if (e.path().filename() == "chapters.sfk") continue;
     std::filesystem::create_symlink(e.path(), std::filesystem::path(dir.path()) / "assets" / e.path().filename());
   }
-  GameHarness::resetServices();
-  testing::internal::CaptureStderr();
-  {
-    testing_support::Harness h(1280, 720, [] { App::main(); });
-    h.runFor(30);
-    EXPECT_TRUE(h.closed());
-    App::destroy();
-  }
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = runUntilItEnds();
   EXPECT_EQ(App::exitStatus, 1);
   EXPECT_NE(err.find("chapters.sfk"), std::string::npos) << err;
   EXPECT_NE(readFile("errors.log").find("chapters.sfk"), std::string::npos);
@@ -268,15 +274,7 @@ TEST(Startup, DamagedFontOfTheLoadingScreenEndsTheProgramWithAFailureNamingIt) {
   for (const auto& e : fs::directory_iterator(std::string(ORVANEL_RUN_DIR) + "/assets/fonts"))
     if (e.path().filename() != "ubuntip.fnt") fs::create_symlink(e.path(), assets / "fonts" / e.path().filename());
   std::ofstream(assets / "fonts" / "ubuntip.fnt") << "not a font";
-  GameHarness::resetServices();
-  testing::internal::CaptureStderr();
-  {
-    testing_support::Harness h(1280, 720, [] { App::main(); });
-    h.runFor(30);
-    EXPECT_TRUE(h.closed()) << "no black screen without end";
-    App::destroy();
-  }
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = runUntilItEnds();
   EXPECT_EQ(App::exitStatus, 1);
   EXPECT_NE(err.find("ubuntip.fnt"), std::string::npos) << err;
   EXPECT_NE(readFile("errors.log").find("ubuntip.fnt"), std::string::npos);
@@ -322,15 +320,7 @@ TEST(Startup, DamagedChapterOrEffectFileIsReportedWithItsName) {
     SCOPED_TRACE(c.id);
     testing_support::TempWorkDir dir;
     damagePack(dir, c.pack, c.id, c.bytes);
-    GameHarness::resetServices();
-    testing::internal::CaptureStderr();
-    {
-      testing_support::Harness h(1280, 720, [] { App::main(); });
-      h.runFor(30);
-      EXPECT_TRUE(h.closed());
-      App::destroy();
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = runUntilItEnds();
     const std::string report = std::string(c.text) + " (in " + c.id + ")";
     EXPECT_EQ(App::exitStatus, 1);
     EXPECT_NE(err.find("Error : " + report + "\n"), std::string::npos) << err;
