@@ -1,11 +1,6 @@
 #include "App.h"
 
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "AppState.h"
 #include "AppStateError.h"
@@ -16,7 +11,6 @@
 #include "Locale.h"
 #include "Save.h"
 #include "StringTools.h"
-#include "nme/quillmere/NME.h"
 #include "platform/Clock.h"
 #include "platform/Lib.h"
 
