@@ -130,8 +130,8 @@ set(ui_pictures
   "error:error:200:240" "button_back:button_back:400:56" "button_on:button_on:392:50"
   "button_off:button_off:392:50" "timer_rainbow:timer_rainbow:600:20"
   "timer_blackborder:timer_blackborder:592:16" "timer_whiteborder:timer_whiteborder:612:32"
-  "steps:steps:64:64" "title_back:title_back:1000:560" "vantorlogo:vantorlogo:420:200"
-  "quillmere:quillmere:460:200" "title_mask:../masks/start:300:360" "title:title:620:150"
+  "steps:steps:64:64" "title_back:title_back:1000:560" "vantorlogo:vantorlogo:484:200"
+  "quillmere:quillmere:460:200" "title_mask:../masks/start:300:360" "title:title:620:160"
   "byquillmere:byquillmere:230:48" "endmask_hd:endmask:250:300" "HD_endmask:endmask:400:480")
 foreach(part front gray selected arrow labyrinth rainbow shadow replay gallery back)
   set(sizes_front 200 200)

@@ -26,6 +26,8 @@ struct JoystickEvent {
 };
 
 namespace KeyCode {
+// What a key the platform cannot map arrives as.
+inline constexpr int UNKNOWN = 0;
 inline constexpr int BACKSPACE = 8, TAB = 9, ENTER = 13, SHIFT = 16, CONTROL = 17, ALT = 18,
                      ESCAPE = 27, SPACE = 32, PAGE_UP = 33, PAGE_DOWN = 34, END = 35, HOME = 36,
                      LEFT = 37, UP = 38, RIGHT = 39, DOWN = 40, INSERT = 45, DELETE = 46;

@@ -31,7 +31,7 @@ int keyCodeFromSDL(int k) {
   if (k == SDLK_KP_0) return 96;
   for (const auto& p : kSpecial)
     if (p.sdl == k) return p.code;
-  return 0;
+  return KeyCode::UNKNOWN;
 }
 
 int sdlKeycodeFromKeyCode(int code) {

@@ -36,6 +36,7 @@ struct State {
   int forcedHeight = 0;
   bool drawEveryFrame = true;
   std::map<SDL_JoystickID, Controller> controllers;
+  Lib::Package package;
 };
 
 State& S() {
@@ -109,7 +110,12 @@ void dispatch(const SDL_Event& e) {
 
 }  // namespace
 
-void Lib::setPackage(const std::string&, const std::string&, const std::string&, const std::string&) {}
+void Lib::setPackage(const std::string& company, const std::string& file, const std::string& packageId,
+                     const std::string& version) {
+  S().package = {company, file, packageId, version};
+}
+
+const Lib::Package& Lib::package() { return S().package; }
 
 void Lib::forceWindowSize(int width, int height) {
   S().forcedWidth = width;

@@ -23,9 +23,16 @@ public:
   static constexpr int HARDWARE = 8;
   static constexpr int VSYNC = 16;
 
-  // Records the package data; nothing reads it back.
+  // The package data recorded at start: kept, though the game reads none of it.
+  struct Package {
+    std::string company;
+    std::string file;
+    std::string packageId;
+    std::string version;
+  };
   static void setPackage(const std::string& company, const std::string& file, const std::string& packageId,
                          const std::string& version);
+  static const Package& package();
 
   // Opens the window (width and height 0: the desktop's size), calls `onStage`
   // once the stage exists, then runs frames at `fps` until close() and shuts down.

@@ -1,23 +1,16 @@
 #include "App.h"
 
-#include <boost/stacktrace.hpp>
-
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "AppState.h"
 #include "AppStateError.h"
 #include "AppStateInit.h"
 #include "EmbeddedTexts.h"
+#include "ErrorLog.h"
 #include "Language.h"
 #include "Locale.h"
 #include "Save.h"
 #include "StringTools.h"
-#include "nme/quillmere/NME.h"
 #include "platform/Clock.h"
 #include "platform/Lib.h"
 
@@ -108,36 +101,17 @@ void App::quit() { platform::Lib::close(); }
 void App::handleError(const std::exception& error) {
   if (foundError) return;
   foundError = true;
-
-  std::ostringstream entry;
-  time_t secs = time_t(platform::Clock::now());
-  std::tm local{};
-  localtime_r(&secs, &local);
-  char date[32];
-  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
-  entry << "--------------- " << date << "-----------------\n" << error.what() << "\n";
-  for (const auto& frame : boost::stacktrace::stacktrace()) entry << "\nCalled from " << boost::stacktrace::to_string(frame);
-  entry << "\n\n";
-
-  const std::string path = errorLogPath();
-  bool written = false;
-  {
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) {
-      out << entry.str();
-      out.flush();
-      written = bool(out);
-    }
-  }
+  const std::string text = ErrorLog::describe(error);
+  const bool written = ErrorLog::append(text, ErrorLog::stackOf(&error));
   // A log that cannot be written must not leave the guard set: every later error
   // would then be ignored. Say so, and carry on.
   foundError = false;
-  if (!written) std::cerr << "Cannot write " << path << ": " << error.what() << std::endl;
+  if (!written) std::cerr << "Cannot write " << errorLogPath() << ": " << text << std::endl;
 
   if (!loaded) {
     // Before loading has finished the screens that could show the error (and the
     // key bindings the start-game menu needs) do not exist yet: end the program.
-    std::cerr << "Error : " << error.what() << std::endl;
+    std::cerr << "Error : " << text << std::endl;
     exitStatus = 1;
     quit();
     return;
@@ -145,7 +119,7 @@ void App::handleError(const std::exception& error) {
   setState<AppStateError>();
 }
 
-std::string App::errorLogPath() { return nme::quillmere::NME::getPath() + "errors.log"; }
+std::string App::errorLogPath() { return ErrorLog::path(); }
 
 template <class Fn>
 void App::guarded(Fn&& fn) {
@@ -158,13 +132,15 @@ void App::guarded(Fn&& fn) {
   }
 }
 
+AppState* App::ready() const { return state && state->initDone ? state.get() : nullptr; }
+
 void App::onMouseDown(const platform::MouseEvent& e) {
-  if (!state) return;
+  if (!ready()) return;
   guarded([&] { state->onMouseDown(e); });
 }
 
 void App::onMouseMove(const platform::MouseEvent& e) {
-  if (!state) return;
+  if (!ready()) return;
   try {
     state->onMouseMove(e);
   } catch (...) {
@@ -172,7 +148,7 @@ void App::onMouseMove(const platform::MouseEvent& e) {
 }
 
 void App::onMouseUp(const platform::MouseEvent& e) {
-  if (!state) return;
+  if (!ready()) return;
   try {
     state->onMouseUp(e);
   } catch (...) {
@@ -180,7 +156,7 @@ void App::onMouseUp(const platform::MouseEvent& e) {
 }
 
 void App::onJoyButtonDown(const platform::JoystickEvent& e) {
-  if (!state) return;
+  if (!ready()) return;
   guarded([&] { state->onButton(e.id); });
 }
 
@@ -194,17 +170,17 @@ void App::onJoyAxisMove(const platform::JoystickEvent& e) {
     else if (e.y > 0.9) direction = &AppState::onDown;
     if (!direction) return;
     joy_elapsed.start(JOY_TIMER);
-    if (state) (state.get()->*direction)();
+    if (AppState* screen = ready()) (screen->*direction)();
   });
 }
 
 void App::onKeydown(const platform::KeyboardEvent& e) {
-  if (!state) return;
+  if (!ready()) return;
   guarded([&] { state->onKeyDown(e); });
 }
 
 void App::onKeyup(const platform::KeyboardEvent& e) {
-  if (!state) return;
+  if (!ready()) return;
   try {
     state->onKeyUp(e);
   } catch (const std::exception& err) {
@@ -224,7 +200,7 @@ void App::onEnterFrame() {
     times.erase(times.begin(), times.begin() + old);
     FPS = int(times.size());
     TMOD = double(BASE_FPS) / double(FPS);
-    if (state) state->update();
+    if (AppState* screen = ready()) screen->update();
   });
 }
 

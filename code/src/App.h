@@ -87,6 +87,9 @@ public:
 
 private:
   void start();
+  // The current screen once its `init` has finished: a screen whose `init` failed
+  // is half-built and gets no frames and no input until the error screen replaces it.
+  AppState* ready() const;
   StateClass pendingFirst_;
   // Set while a new screen is being built: a switch it asks for then waits for the
   // next frame, even when there is no current screen yet.

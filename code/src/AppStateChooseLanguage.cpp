@@ -35,16 +35,17 @@ void AppStateChooseLanguage::update() {
     std::string code = set->code;
     state = DoNothing{};
     // Select first: a code without a table must never be saved, or every later
-    // start would fail on it.
+    // start would fail on it. Another language may still be chosen then; a save
+    // that cannot be written fails for every choice and goes to the error handler.
     try {
       Language::set(code);
-      Save::settings().set("lang", code);
-      Save::saveSettings();
     } catch (const std::exception& e) {
       std::cerr << e.what() << std::endl;
       state = ChooseMenu{};
       return;
     }
+    Save::settings().set("lang", code);
+    Save::saveSettings();
     Sound::menu();
     menu->hide([this] { state = End{}; });
   } else if (std::holds_alternative<End>(state)) {

@@ -26,7 +26,11 @@ std::shared_ptr<TextBox> fontBox(const std::string& font) {
 
 void AppStateCredits::init() {
   idx = 0;
-  texts = StringTools::split(EmbeddedTexts::get("credits").value_or(""), '\n');
+  // A line with no text at all (the one after the final line break) would only hold
+  // an empty page on screen for five seconds: the pages are the other lines.
+  texts.clear();
+  for (const auto& line : StringTools::split(EmbeddedTexts::get("credits").value_or(""), '\n'))
+    if (line.find_first_not_of('/') != std::string::npos) texts.push_back(line);
 
   const std::string q = App::HD ? "hd" : "sd";
   const std::string sheet = "media/gfx/sprites/" + q + "/" + q;
@@ -38,7 +42,8 @@ void AppStateCredits::init() {
   uilayer->addChild(maskGroup);
 
   curMask = std::make_shared<platform::TileSprite>(*uilayer, App::HD ? "HD_neutral_mask" : "neutral_mask_hd");
-  curMask->x = app->centerX;
+  // Beside the pages, not under them: the text would lie over its eyes and mouth.
+  curMask->x = app->centerX + app->stageWidth * MASK_SHIFT;
   curMask->y = app->centerY;
   curMask->alpha = 0.1;
   maskGroup->addChild(curMask);
@@ -84,6 +89,7 @@ void AppStateCredits::follow(double alpha) {
 
 void AppStateCredits::showPage() {
   state = States::DoNothing;
+  if (texts.empty()) return;
   std::vector<std::string> parts = StringTools::split(texts[size_t(idx)], '/');
   std::string body;
   for (size_t i = 1; i < parts.size(); ++i) body += (i > 1 ? "\n" : "") + parts[i];

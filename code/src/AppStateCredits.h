@@ -22,6 +22,8 @@ public:
   using AppState::AppState;
 
   static inline double MASKY = 0;
+  // How far right of centre the mask rests, as a share of the stage width.
+  static constexpr double MASK_SHIFT = 0.35;
 
   double sinidx = 0;
   platform::TileSpritePtr curMask;

@@ -5,6 +5,7 @@
 #include "AppStateTitle.h"
 #include "Chapter.h"
 #include "EmbeddedTexts.h"
+#include "GameError.h"
 #include "Language.h"
 #include "ParticleSystem.h"
 #include "Save.h"
@@ -19,8 +20,15 @@ using nme::quillmere::AssetManager;
 using platform::Actuate;
 
 namespace {
-void loadChapterFile(const std::string& name) {
-  Chapter::setChapters(name, AssetManager::get("media/levels/" + name + Chapter::EXT));
+void loadEffectCatalogue() {
+  const std::string id = "media/particles/plist/system.part";
+  const std::string& text = AssetManager::get(id);
+  try {
+    ParticleSystem::load(text);
+  } catch (GameError& e) {
+    e.from(id);
+    throw;
+  }
 }
 }  // namespace
 
@@ -39,10 +47,10 @@ void AppStateInit::init() {
       [] { AssetManager::load("assets/sprites_hd.sfk"); },
       [] { AssetManager::load("assets/chapters.sfk"); },
       [] { AssetManager::load("assets/particles.sfk"); },
-      [] { loadChapterFile("rainbow"); },
-      [] { loadChapterFile("shadow"); },
-      [] { loadChapterFile("chapters"); },
-      [] { ParticleSystem::load(AssetManager::get("media/particles/plist/system.part")); },
+      [] { Chapter::loadFromAssets("rainbow"); },
+      [] { Chapter::loadFromAssets("shadow"); },
+      [] { Chapter::loadFromAssets("chapters"); },
+      loadEffectCatalogue,
       [] {
         auto s = Save::settings();
         Sound::init(s.getFloat("vol_music"), s.getFloat("vol_sound"), s.getBool("mute"));
@@ -51,7 +59,9 @@ void AppStateInit::init() {
   addLoadingMessage();
 
   version = std::make_shared<TextBox>("assets/fonts/ubuntip_lowres.fnt", "assets/fonts/ubuntip_lowres_0.png");
-  version->write("v" + EmbeddedTexts::get("version").value_or(""), app->stageHeight - 20);
+  // A line's height above the 20 pixels the line keeps from the bottom, so that its
+  // letters, not its top, stand clear of the edge.
+  version->write("v" + EmbeddedTexts::get("version").value_or(""), app->stageHeight - 20 - version->font->lineHeight());
   version->alpha = 0;
   version->update();
   addChild(version);

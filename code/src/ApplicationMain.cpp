@@ -3,10 +3,9 @@
 #include <exception>
 #include <iostream>
 
-#include <boost/stacktrace.hpp>
-
 #include "App.h"
 #include "Assets.h"
+#include "ErrorLog.h"
 #include "platform/Lib.h"
 
 ApplicationMain::Asset ApplicationMain::getAsset(const std::string& id) {
@@ -43,10 +42,25 @@ void ApplicationMain::main() {
 int ApplicationMain::run() {
   try {
     main();
-  } catch (const std::exception& e) {
-    // An error that reaches the top ends the program, reported as a failure.
-    std::cout << boost::stacktrace::stacktrace() << "Error : " << e.what() << std::endl;
-    return 1;
+  } catch (...) {
+    return topLevel(std::current_exception());
   }
   return App::exitStatus;
+}
+
+int ApplicationMain::topLevel(std::exception_ptr error) {
+  std::string text = "unknown error";
+  std::string stack;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    text = ErrorLog::describe(e);
+    stack = ErrorLog::stackOf(&e);
+  } catch (...) {
+    stack = ErrorLog::stackOf(nullptr);
+  }
+  // Printed for whoever started the game from a terminal, logged for everyone else.
+  std::cout << stack << "\nError : " << text << std::endl;
+  if (!ErrorLog::append(text, stack)) std::cerr << "Cannot write " << ErrorLog::path() << std::endl;
+  return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <variant>
 
@@ -15,6 +16,9 @@ public:
 
   // Runs the game; the process's exit status.
   static int run();
+  // An error that reached the top: its call stack and "Error : " with its text on
+  // standard output, an entry in the error log; the exit status, 1.
+  static int topLevel(std::exception_ptr error);
   static void main();
   static Asset getAsset(const std::string& id);
 };

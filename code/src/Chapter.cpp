@@ -76,9 +76,11 @@ ChapterRecord readChapter(const pugi::xml_node& element, std::vector<LevelIndexE
 std::vector<ChapterRecord> parse(const std::string& text, std::vector<LevelIndexEntry>* index) {
   pugi::xml_document doc;
   // A fragment: several top-level elements may stand side by side, and text before the
-  // first one (the writer's "xml:") is no fault.
-  pugi::xml_parse_result result =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_ws_pcdata);
+  // first one (the writer's "xml:") is no fault. Line ends and blanks are kept as
+  // written: a level's text reaches the grid reader unchanged.
+  constexpr unsigned options = (pugi::parse_default & ~(pugi::parse_eol | pugi::parse_wconv_attribute)) |
+                               pugi::parse_fragment | pugi::parse_ws_pcdata;
+  pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), options);
   if (!result) {
     throw GameError(std::string(result.description()) + " at offset " + std::to_string(result.offset));
   }
@@ -134,16 +136,29 @@ void writeFile(const std::string& fileName, const std::vector<ChapterRecord>& ch
 }  // namespace
 
 void Chapter::loadFromAssets(const std::string& name) {
-  setChapters(name, nme::quillmere::AssetManager::get("media/levels/" + name + EXT));
+  const std::string id = "media/levels/" + name + EXT;
+  const std::string& text = nme::quillmere::AssetManager::get(id);
+  try {
+    setChapters(name, text);
+  } catch (GameError& e) {
+    e.from(id);
+    throw;
+  }
 }
 
 void Chapter::setChapters(const std::string& fileName, const std::string& text) {
   allChapters[fileName] = getChapters(fileName, text);
 }
 
-std::vector<ChapterRecord> Chapter::getChapters(const std::string&, const std::string& text) {
+std::vector<ChapterRecord> Chapter::getChapters(const std::string& fileName, const std::string& text) {
   std::vector<LevelIndexEntry> index;
-  std::vector<ChapterRecord> chapters = parse(text, &index);
+  std::vector<ChapterRecord> chapters;
+  try {
+    chapters = parse(text, &index);
+  } catch (GameError& e) {
+    e.from(fileName);
+    throw;
+  }
   chapIndex = std::move(index);
   return chapters;
 }

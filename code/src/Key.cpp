@@ -2,6 +2,7 @@
 
 #include "Language.h"
 #include "Lenient.h"
+#include "platform/Events.h"
 
 namespace {
 
@@ -66,6 +67,9 @@ void Key::reset(const std::string& action) {
 }
 
 bool Key::is(const std::string& action, int code) {
+  // A key the platform cannot map arrives as 0, as does a binding missing from a
+  // damaged save: such a key matches nothing.
+  if (code == platform::KeyCode::UNKNOWN) return false;
   const auto* codes = find(action);
   if (!codes) return false;
   for (int bound : *codes) {

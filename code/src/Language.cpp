@@ -54,14 +54,16 @@ void Language::init() {
       if (std::filesystem::is_directory(NME::getAssetsPath() + (mac ? "/" : "/lang/") + name, ec)) continue;
       auto pieces = StringTools::split(name.substr(name.rfind('/') + 1), '.');
       if (pieces.size() < 2 || pieces[1] != LANG_TYPE) continue;
-      files.push_back({pieces[0], NME::getAssetContent(mac ? name : "lang/" + name)});
+      const std::string id = mac ? name : "lang/" + name;
+      files.push_back({pieces[0], NME::getAssetContent(id), NME::getAssetPath(id)});
     }
-    if (files.empty()) throw GameError("No language file detected");
+    if (files.empty()) throw GameError("No language file detected").from(NME::getAssetsPath() + (mac ? "" : "/lang"));
   } else {
     for (const auto& piece : StringTools::split(EmbeddedTexts::get("forcelocale").value_or(""), ':')) {
       std::string code = trim(piece);
       // A code without its file is passed over; load() then names a missing "en".
-      if (auto text = Assets::getBytes("assets/lang/" + code + "." + LANG_TYPE)) files.push_back({code, *text});
+      const std::string id = "assets/lang/" + code + "." + LANG_TYPE;
+      if (auto text = Assets::getBytes(id)) files.push_back({code, *text, id});
     }
   }
   load(files);
@@ -82,7 +84,14 @@ Language::Table Language::parse(const std::string& content) {
 void Language::load(const std::vector<LangFile>& files) {
   langs.clear();
   currentLanguage.reset();
-  for (const auto& file : files) langs[file.name] = parse(file.content);
+  for (const auto& file : files) {
+    try {
+      langs[file.name] = parse(file.content);
+    } catch (GameError& e) {
+      e.from(file.path.empty() ? file.name + "." + LANG_TYPE : file.path);
+      throw;
+    }
+  }
   set("en");
 }
 

@@ -27,6 +27,8 @@ public:
   struct LangFile {
     std::string name;
     std::string content;
+    // Where the text was read from, named in the report of an error in it.
+    std::string path = "";
   };
   // Placeholder values by field name, already written as text.
   using Values = std::vector<std::pair<std::string, std::string>>;

@@ -1,11 +1,13 @@
 #include "Save.h"
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "Chapter.h"
+#include "ErrorLog.h"
 #include "GameError.h"
 #include "Language.h"
 #include "SharedObject.h"
@@ -29,7 +31,18 @@ constexpr int MAX_DEPTH = 64;
 
 int clampToInt(long long v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
+// A real that holds a whole number (3.0, as another tool may rewrite 3).
+bool isWholeReal(const Json& value) {
+  if (!value.is_number_float()) return false;
+  const double d = value.get<double>();
+  return std::isfinite(d) && d == std::trunc(d);
+}
+
 int intOf(const Json& value) {
+  if (isWholeReal(value)) {
+    const double d = value.get<double>();
+    return d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : static_cast<int>(d);
+  }
   if (value.is_number_unsigned()) {
     const auto v = value.get<Json::number_unsigned_t>();
     return v > static_cast<Json::number_unsigned_t>(INT_MAX) ? INT_MAX : static_cast<int>(v);
@@ -54,6 +67,13 @@ std::optional<Json> parseSlot(const std::string& text) {
 
 // Moves an unreadable save file aside under a free name; true when nothing is left
 // at `path` that a new save could destroy.
+// A trouble the game works around: on standard error, and in the error log, where a
+// player who starts the game from the desktop can find it.
+void report(const std::string& text) {
+  std::cerr << text << "\n";
+  ErrorLog::append(text);
+}
+
 bool keepUnreadable(const std::string& path, const std::string& reason) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -63,12 +83,12 @@ bool keepUnreadable(const std::string& path, const std::string& reason) {
     if (fs::exists(kept, ec) || ec) continue;
     fs::rename(path, kept, ec);
     if (ec) break;
-    std::cerr << "The save file " << path << " could not be read (" << reason << "); it is kept as " << kept
-              << " and the game starts from a new save.\n";
+    report("The save file " + path + " could not be read (" + reason + "); it is kept as " + kept +
+           " and the game starts from a new save.");
     return true;
   }
-  std::cerr << "The save file " << path << " could not be read (" << reason
-            << ") nor moved aside; the game runs from a new save that is not written over it.\n";
+  report("The save file " + path + " could not be read (" + reason +
+         ") nor moved aside; the game runs from a new save that is not written over it.");
   return false;
 }
 
@@ -113,7 +133,7 @@ std::vector<int> Save::Record::getIntArray(const std::string& key) const {
   const Json* v = find(key);
   if (!v || !v->is_array()) return out;
   for (const Json& e : *v)
-    if (e.is_number_integer()) out.push_back(intOf(e));
+    if (e.is_number_integer() || isWholeReal(e)) out.push_back(intOf(e));
   return out;
 }
 
@@ -170,7 +190,7 @@ void Save::load() {
   try {
     save(Chapter::FIRSTCHAPTER, 1);
   } catch (const std::exception& e) {
-    std::cerr << "The new save could not be written (" << e.what() << "); progress is kept only until the game ends.\n";
+    report(std::string("The new save could not be written (") + e.what() + "); progress is kept only until the game ends.");
   }
 }
 
@@ -288,8 +308,7 @@ void Save::selectSavedLanguage() {
   try {
     Language::set(lang);
   } catch (const GameError& e) {
-    std::cerr << "The saved language " << lang << " has no text table (" << e.what()
-              << "); the language chooser appears instead.\n";
+    report("The saved language " + lang + " has no text table (" + e.what() + "); the language chooser appears instead.");
     settings().set("lang", nullptr);
   }
 }

@@ -3,6 +3,7 @@
 // handing the same number of ready-made quads to the render context.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -16,6 +17,13 @@
 using namespace platform;
 
 namespace {
+
+// The font description is a third-party sample kept outside the project.
+bool samplesFound(benchmark::State& state) {
+  if (std::filesystem::is_directory(ORVANEL_FIXTURES_DIR)) return true;
+  state.SkipWithError("sample files not found in " ORVANEL_FIXTURES_DIR);
+  return false;
+}
 
 std::string description() {
   std::ifstream in(std::string(ORVANEL_FIXTURES_DIR) + "/bmfont/cyotek-trebuchet-ms/trebuchet-ms-xml.fnt");
@@ -38,6 +46,7 @@ const char* kTexts[2] = {
     "aktivierst. Drücke Leertaste zum Bestätigen\nand Escape to leave the labyrinth. Voilà?"};
 
 void BM_FontLoad(benchmark::State& state) {
+  if (!samplesFound(state)) return;
   const std::string xml = description();
   const auto images = pages();
   for (auto _ : state) benchmark::DoNotOptimize(PxBitmapFont::loadAngelCode(images, xml));
@@ -45,6 +54,7 @@ void BM_FontLoad(benchmark::State& state) {
 }
 
 void BM_FloorXmlParseOnly(benchmark::State& state) {
+  if (!samplesFound(state)) return;
   const std::string xml = description();
   for (auto _ : state) {
     pugi::xml_document doc;
@@ -55,6 +65,7 @@ void BM_FloorXmlParseOnly(benchmark::State& state) {
 
 // A changed text each time: decoding, kerning, alignment and the quads, then drawing.
 void BM_TextLayoutAndDraw(benchmark::State& state) {
+  if (!samplesFound(state)) return;
   auto font = PxBitmapFont::loadAngelCode(pages(), description());
   PxTextField field(font);
   field.setMultiLine(true);
@@ -72,6 +83,7 @@ void BM_TextLayoutAndDraw(benchmark::State& state) {
 
 // The same text drawn again unchanged: only the hand-over of the kept quads.
 void BM_TextDrawUnchanged(benchmark::State& state) {
+  if (!samplesFound(state)) return;
   auto font = PxBitmapFont::loadAngelCode(pages(), description());
   PxTextField field(font);
   field.setMultiLine(true);

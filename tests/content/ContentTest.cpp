@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+
+#include <pugixml.hpp>
+#include <unistd.h>
 #include <sstream>
 
 #include "ASParticleSystem.h"
@@ -229,6 +233,24 @@ TEST_F(Content, LanguageFilesHoldEveryKeyInEveryLanguage) {
   }
 }
 
+// Texts a player compares or reads with a number: each option has a name of its own,
+// and a count stands after a colon, where "1" reads as well as "12".
+TEST_F(Content, OptionNamesDifferAndCountsReadWellForAnyNumber) {
+  for (const auto& code : kLanguages) {
+    SCOPED_TRACE(code);
+    Language::set(code);
+    for (const char* group : {"difficulty_", "visual_mode_", "visual_mode_help_"}) {
+      std::set<std::string> names;
+      for (const char* level : {"easy", "medium", "hard"}) names.insert(*Language::get(group + std::string(level)));
+      EXPECT_EQ(names.size(), 3u) << group << " names a mode twice";
+    }
+    for (const char* k : {"performance_current", "performance_better", "performance_worse"}) {
+      const std::string t = *Language::get(k);
+      EXPECT_TRUE(t.ends_with(": ::n::")) << k << ": " << t;
+    }
+  }
+}
+
 TEST_F(Content, LanguageFilesAreWrittenTheWayTheReaderTakesThem) {
   for (const auto& code : kLanguages) {
     std::string file = readFile("assets/lang/" + code + ".lang");
@@ -272,6 +294,46 @@ TEST_F(Content, FontsCoverTheirTexts) {
       if (!font->glyph(c)) missing.insert(c);
     for (char32_t c : missing) ADD_FAILURE() << "no glyph for U+" << std::hex << uint32_t(c);
   }
+}
+
+// Lettering drawn into a picture (logos, title, by-line) must lie inside its frame:
+// each such source is drawn again on a canvas with a wide margin, with the same
+// renderer the build uses, and nothing may be drawn in that margin.
+TEST_F(Content, PicturesWithLetteringKeepItInsideTheFrame) {
+  namespace fs = std::filesystem;
+  constexpr int M = 200;
+  const fs::path scratch = fs::temp_directory_path() / ("orvanel-lettering-" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  int pictures = 0;
+  for (const auto& e : fs::directory_iterator(ORVANEL_SOURCE_DIR "/media/gfx/ui")) {
+    const std::string source = readFile(e.path().string());
+    if (e.path().extension() != ".svg" || source.find("<text") == std::string::npos) continue;
+    SCOPED_TRACE(e.path().filename().string());
+    ++pictures;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(source.c_str()));
+    pugi::xml_node root = doc.child("svg");
+    const int w = root.attribute("width").as_int(), h = root.attribute("height").as_int();
+    const auto built = AssetManager::getBitmapData("media/gfx/ui/" + e.path().stem().string() + ".png");
+    EXPECT_EQ(built->width(), w) << "the build draws the picture at another size than its frame";
+    EXPECT_EQ(built->height(), h);
+    ASSERT_EQ(std::string(root.attribute("viewBox").value()), "0 0 " + std::to_string(w) + " " + std::to_string(h));
+    root.attribute("viewBox").set_value(("-" + std::to_string(M) + " -" + std::to_string(M) + " " +
+                                         std::to_string(w + 2 * M) + " " + std::to_string(h + 2 * M)).c_str());
+    root.attribute("width").set_value(w + 2 * M);
+    root.attribute("height").set_value(h + 2 * M);
+    const fs::path svg = scratch / e.path().filename(), png = scratch / (e.path().stem().string() + ".png");
+    doc.save_file(svg.c_str());
+    ASSERT_EQ(std::system(("rsvg-convert -o '" + png.string() + "' '" + svg.string() + "'").c_str()), 0);
+    const auto image = platform::BitmapData::fromBytes(readFile(png.string()));
+    int outside = 0;
+    for (int y = 0; y < image->height(); ++y)
+      for (int x = 0; x < image->width(); ++x)
+        if ((x < M || x >= M + w || y < M || y >= M + h) && (image->getPixel32(x, y) >> 24) != 0) ++outside;
+    EXPECT_EQ(outside, 0) << "pixels drawn outside the " << w << " x " << h << " frame";
+  }
+  EXPECT_GE(pictures, 4);
+  fs::remove_all(scratch);
 }
 
 TEST_F(Content, EveryParticleDescriptionBuildsAnEmitter) {

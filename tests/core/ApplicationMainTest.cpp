@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ApplicationMain.h"
+#include "platform/Lib.h"
 
 namespace {
 
@@ -18,6 +19,15 @@ TEST(ApplicationMain, GetAssetAnswersByKind) {
   EXPECT_GT(std::get<platform::BitmapDataPtr>(page)->width(), 0);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(ApplicationMain::getAsset("icon.png")));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(ApplicationMain::getAsset("assets/../CMakeCache.txt")));
+}
+
+TEST(ApplicationMain, PackageDataIsKept) {
+  platform::Lib::setPackage("Quillmere", "orvanel", "com.quillmere.tavik", "1.0.3");
+  const auto& package = platform::Lib::package();
+  EXPECT_EQ(package.company, "Quillmere");
+  EXPECT_EQ(package.file, "orvanel");
+  EXPECT_EQ(package.packageId, "com.quillmere.tavik");
+  EXPECT_EQ(package.version, "1.0.3");
 }
 
 }  // namespace

@@ -69,11 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directories(folder);
   std::ofstream(path, std::ios::binary) << (data[0] & 1 ? SharedObject::encode(rest) : rest);
 
+  // Loading writes its troubles to errors.log in the working folder: keep it in the
+  // home, away from the fuzzer's own folder (where its crash files go).
+  const auto workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
   Save::load();  // throws nothing
   readEverything();
   Save::saveSettings();
   Save::addMask(CellType::color("red"));
   Save::curSlot = nullptr;
   Save::load();
+  std::filesystem::current_path(workingFolder);
   return 0;
 }

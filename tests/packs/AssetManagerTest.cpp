@@ -2,6 +2,8 @@
 // through files, the merge rule, and the written errors for damaged packs.
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include <random>
 
 #include "GameError.h"
@@ -154,6 +156,7 @@ TEST_F(AssetManagerTest, WindowsLooksUpBackslashIds) {
 }
 
 TEST_F(AssetManagerTest, AddsFilesAndDecodesImages) {
+  ORVANEL_NEEDS_SAMPLES();
   const std::string png = ORVANEL_FIXTURES_DIR "/sparrow/flixel-trimmed/atlas.png";
   AssetManager::add(png);
   AssetManager::add(png, "media/gfx/ui/atlas.png");

@@ -2,6 +2,8 @@
 // outside the catalogue that are never opened.
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include "Assets.h"
 #include "PackTestSupport.h"
 
@@ -34,6 +36,7 @@ TEST(AssetsTest, KindsFollowFolderAndExtension) {
 }
 
 TEST(AssetsTest, LookupsOpenOnlyCataloguedFilesOfTheirKind) {
+  ORVANEL_NEEDS_SAMPLES();
   ScopedWorkDir dir;
   const std::string png = readFile(ORVANEL_FIXTURES_DIR "/bmfont/flixel-ucdm/ucdm_font.png");
   writeFile("assets/lang/en.lang", "title=Orvanel\n");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -416,6 +418,7 @@ TEST_F(EmitterTest, ResetKillsTheCountedParticlesAndRestartsEmission) {
 }
 
 TEST_F(EmitterTest, RealDescriptionsRunAHundredFrames) {
+  ORVANEL_NEEDS_SAMPLES();
   std::vector<std::string> textures;
   ParticleAssets::setTextureLookup([&](const std::string& id) {
     textures.push_back(id);

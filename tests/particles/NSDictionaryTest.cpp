@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -136,6 +138,7 @@ TEST(NSDictionary, RarelyUsedOperations) {
 }
 
 TEST(NSDictionary, ReadsTheRealEffectDescriptions) {
+  ORVANEL_NEEDS_SAMPLES();
   for (const auto& name : particle_test::fixturePlists()) {
     SCOPED_TRACE(name);
     auto dict = NSDictionary::dictionaryWithContentsFromFile(particle_test::fixturePlist(name));

@@ -1,6 +1,8 @@
 // The tile-layer kit and the display list, checked on rendered pixels.
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -131,6 +133,7 @@ TEST_F(TileLayerTest, UnknownTileNameIsAnError) {
 }
 
 TEST(SparrowFixtures, RealAtlasesLoad) {
+  ORVANEL_NEEDS_SAMPLES();
   const std::string dir = std::string(ORVANEL_FIXTURES_DIR) + "/sparrow/";
   auto img = std::make_shared<BitmapData>(8, 8);
   SparrowTilesheet trimmed(img, readFile(dir + "flixel-trimmed/atlas.xml"));
@@ -151,6 +154,7 @@ TEST(SparrowFixtures, RealAtlasesLoad) {
 // A small scene of bitmaps, tiles with alpha and a translucent full-stage cover,
 // compared with a frame drawn by the software renderer.
 TEST(Scene, MatchesGolden) {
+  ORVANEL_NEEDS_SAMPLES();
   Harness h(320, 200);
   const std::string dir = std::string(ORVANEL_FIXTURES_DIR) + "/sparrow/starling-scaffold-1x/";
   auto image = BitmapData::fromBytes(readFile(dir + "atlas.png"));

@@ -204,6 +204,34 @@ TEST_F(ChapterTest, LoadsChapterFilesFromThePacks) {
   EXPECT_THROW(Chapter::loadFromAssets("absent"), GameError);
 }
 
+// The level's text reaches the grid reader as written: a lone carriage return is
+// no row break, and attributes keep their blanks.
+TEST_F(ChapterTest, LevelTextAndAttributesKeepTheirLineEndsAndBlanks) {
+  const auto chapters = Chapter::getChapters(
+      "x", "<chapters><chapter key=\"1\" name=\"a\tb\r\nc\"><levels>"
+           "<level key=\"1\">SS\rNN</level><level key=\"2\">SS\r\nNN</level></levels></chapter></chapters>");
+  ASSERT_EQ(chapters.size(), 1u);
+  EXPECT_EQ(chapters[0].name, "a\tb\r\nc");
+  EXPECT_EQ(Chapter::getLevel(chapters[0], 1).data, "SS\rNN");
+  EXPECT_EQ(Chapter::getLevel(chapters[0], 2).data, "SS\r\nNN");
+}
+
+// A damaged file keeps the reader's text; the report names the file.
+TEST_F(ChapterTest, DamagedFileErrorKnowsItsFile) {
+  const std::string damaged = "<chapters><chapter></chapters>";
+  nme::quillmere::AssetManager::addBytes("media/levels/broken.chap", damaged);
+  for (auto [load, file] : {std::pair<std::function<void()>, std::string>{[&] { Chapter::getChapters("broken", damaged); }, "broken"},
+                            {[] { Chapter::loadFromAssets("broken"); }, "media/levels/broken.chap"}}) {
+    try {
+      load();
+      ADD_FAILURE() << "no error";
+    } catch (const GameError& e) {
+      EXPECT_STREQ(e.what(), "Start-end tags mismatch at offset 21");
+      EXPECT_EQ(e.file(), file);
+    }
+  }
+}
+
 TEST(ChapterWriter, EncodeLevelIsTheInverseOfTheGrid) {
   std::vector<std::vector<std::optional<LevelCell>>> rows = {
       {LevelCell{CellType::START, "SS"}, std::nullopt, LevelCell{CellType::color("red"), "red"}},

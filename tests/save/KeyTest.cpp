@@ -8,6 +8,9 @@
 #include "Key.h"
 #include "Language.h"
 #include "Save.h"
+#include "platform/Input.h"
+
+#include <SDL.h>
 
 using testing_support::Harness;
 using testing_support::TempWorkDir;
@@ -44,7 +47,7 @@ TEST_F(KeyTest, BoundCodesPassThroughTheLanguage) {
   };
   const Case cases[] = {
       {"en", 38, true},  {"en", 87, true},  {"en", 'w', false},  // w is remapped to 87
-      {"en", 0, true},                                          // "up" holds no number
+      {"en", 0, false},  // a key the platform cannot map, though z's "up" reads as 0
       {"en", 'z', false}, {"fr", 'w', true}, {"fr", 87, false},  // no remapping entries
       {"fr", 39, false},
   };
@@ -101,6 +104,21 @@ TEST_F(KeyTest, UpdateKeysBuildsTheSameGroupsEachTime) {
                                    Group{"'", {39, 'd'}}, Group{"next", {39, 'd', 40, 's'}},
                                    Group{"previous", {37, 'a', 38, 'z'}}, Group{"activate", {32, 13}},
                                    Group{"skipIntro", {32, 13, 27}}}));
+  App::destroy();
+}
+
+// A save rewritten without its left key binds "nothing" (0) to the left group; a
+// key the platform cannot map (a media key) must not move the highlight for it.
+TEST_F(KeyTest, KeyThePlatformCannotMapMatchesNoBindingOfADamagedSave) {
+  TempWorkDir dir;
+  Harness harness(320, 200, [] { App::create(StateClass::of<Screen>()); });
+  Save::reset();
+  Save::curSlot["settings"].erase("key_left");
+  App::instance->state->updateKeys();
+  const int unmapped = platform::keyCodeFromSDL(SDLK_AUDIOPLAY);
+  for (const char* group : {"%", "previous", "next", "activate", "skipIntro"})
+    EXPECT_FALSE(Key::is(group, unmapped)) << group;
+  EXPECT_TRUE(Key::is("previous", 37));
   App::destroy();
 }
 

@@ -28,6 +28,11 @@ const std::string DEFAULTS =
     R"("rainbowLabyrinthDone":false,"shadowLabyrinthDone":false,"rainbowLabyrinthAccess":false,"levelCount":0,)"
     R"("map_enabled":false,"record":[],"curChallenge":0})";
 
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class SaveTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -174,6 +179,21 @@ TEST_F(SaveTest, ValuesOfOtherTypesReadAsMissing) {
   EXPECT_EQ(Save::slot().getInt("maskCount"), 1);
 }
 
+// A save rewritten by another tool may write its whole numbers as reals.
+TEST_F(SaveTest, WholeNumbersWrittenAsRealsReadAsIntegers) {
+  writeSlotText(R"({"curLevel":3.0,"curChapter":2e0,"maskCount":1.0,"levelCount":2.5,"curChallenge":-0.0,)"
+                R"("record":[4.0,5.5,6,1e300],"settings":{"key_up":90.0,"difficultyLevel":1.000001}})");
+  Save::load();
+  EXPECT_EQ(Save::slot().getInt("curLevel"), 3);
+  EXPECT_EQ(Save::slot().getInt("curChapter"), 2);
+  EXPECT_TRUE(Save::maskGalleryEnabled());
+  EXPECT_EQ(Save::slot().getInt("levelCount"), 0) << "a real with a fraction is no integer";
+  EXPECT_EQ(Save::slot().getInt("curChallenge"), 0);
+  EXPECT_EQ(Save::slot().getIntArray("record"), (std::vector<int>{4, 6, INT32_MAX}));
+  EXPECT_EQ(Save::settings().getInt("key_up"), 90);
+  EXPECT_EQ(Save::settings().getInt("difficultyLevel"), 0);
+}
+
 TEST_F(SaveTest, UnreadableFileIsKeptAsideAndDefaultsWritten) {
   const std::string unreadable[] = {
       "not zlib at all",
@@ -204,6 +224,8 @@ TEST_F(SaveTest, UnreadableFileIsKeptAsideAndDefaultsWritten) {
     EXPECT_EQ(keptBytes, bytes) << "kept as " << kept;
     ++round;
   }
+  // A player who starts the game from the desktop reads this in the error log.
+  EXPECT_NE(readText("errors.log").find("it is kept as " + file + ".unreadable-5"), std::string::npos);
 }
 
 TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
@@ -212,6 +234,7 @@ TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
   testing::internal::CaptureStderr();
   EXPECT_NO_THROW(Save::load());
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(readText("errors.log").find("The new save could not be written"), std::string::npos);
   EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
   EXPECT_ANY_THROW(Save::saveSettings()) << "later writes still report their failure";
 }
@@ -227,6 +250,7 @@ TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
   testing::internal::CaptureStderr();
   Save::selectSavedLanguage();
   EXPECT_NE(testing::internal::GetCapturedStderr().find("xx"), std::string::npos);
+  EXPECT_NE(readText("errors.log").find("The saved language xx has no text table"), std::string::npos);
   EXPECT_EQ(Language::currentLanguage, "en");
   EXPECT_TRUE(Save::settings().isNull("lang"));
 

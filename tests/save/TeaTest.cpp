@@ -17,8 +17,11 @@ std::vector<int32_t> words(const std::string& text) {
   return out;
 }
 
+// Published word-level vectors of the block routine: A0 to A11 from
+// ElectronicsClubAltona/libgim (test/crypto/xxtea.cpp, credited there to "TeaCrypt" by
+// Logan J. Drews), B0 to B15 from rmuch/xxtea (block_test.go).
 TEST(TeaTest, BteaMatchesPublishedVectors) {
-  std::ifstream file(ORVANEL_FIXTURES_DIR "/xxtea-published/vectors.tsv");
+  std::ifstream file(ORVANEL_SOURCE_DIR "/tests/save/data/xxtea-vectors.tsv");
   ASSERT_TRUE(file) << "missing vectors";
   std::string line;
   std::getline(file, line);  // header

@@ -3,21 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "App.h"
+#include "ApplicationMain.h"
 #include "AppStateChooseLanguage.h"
+#include "AppStateCredits.h"
 #include "AppStateError.h"
 #include "AppStateInit.h"
 #include "AppStateStartGame.h"
 #include "AppStateTitle.h"
 #include "GameError.h"
 #include "GameHarness.h"
+#include "Language.h"
 #include "Save.h"
 #include "SharedObject.h"
+#include "nme/quillmere/AssetManager.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 
@@ -69,6 +75,47 @@ TEST(Startup, FirstRunChoosesALanguageThenTheTitleAndASecondRunGoesStraightThere
   g.stop();
   g.start();
   ASSERT_TRUE(g.runUntilAt<AppStateTitle>(60));
+}
+
+// A save that cannot be written (a folder in the way of the file) fails for every
+// language alike: the player is not kept in the chooser but sees the error screen.
+TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenGoesToTheErrorHandler) {
+  namespace fs = std::filesystem;
+  GameHarness g;
+  g.start();
+  ASSERT_TRUE(g.runUntilAt<AppStateChooseLanguage>(60));
+  g.h().runFor(1.0);  // the menu fades in
+  const fs::path file = fs::path(g.dir().path()) / "home/.config/quillmere_masks/quillmere_masks.sol";
+  ASSERT_TRUE(fs::remove(file));
+  fs::create_directories(file / "in-the-way");
+  g.h().keyPress(ENTER);
+  g.h().step(2);
+  EXPECT_TRUE(g.at<AppStateError>());
+  EXPECT_EQ(Language::currentLanguage, "fr") << "selected before the save failed";
+  EXPECT_NE(readFile("errors.log").find("-----------------\n"), std::string::npos);
+}
+
+// The version line under the loading title keeps its letters off the screen's edge.
+TEST(Startup, VersionLineStandsClearOfTheBottomEdge) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    GameHarness g(w, h);
+    g.start();
+    auto* init = dynamic_cast<AppStateInit*>(g.app().state.get());
+    ASSERT_TRUE(init);
+    ASSERT_TRUE(g.h().runUntil([&] { return init->state == AppStateInit::States::Next; }, 10));
+    // The lowest row holding the version's white letters.
+    const std::vector<uint32_t> frame = g.h().pixels();
+    int lowest = -1;
+    for (int y = h - 1; y >= h - 80 && lowest < 0; --y)
+      for (int x = w / 2 - 60; x < w / 2 + 60; ++x)
+        if ((frame[size_t(y) * w + x] & 0xFF) > 200) {
+          lowest = y;
+          break;
+        }
+    ASSERT_GE(lowest, 0) << "the version line is drawn";
+    EXPECT_LE(lowest, h - 16);
+  }
 }
 
 TEST(Startup, EscapeDuringTheStepsEndsTheProgramAfterTheRunningStep) {
@@ -157,6 +204,7 @@ TEST_F(ErrorHandling, LogEntryLayoutIsExact) {
   }
   EXPECT_GT(lines, 2u);
   EXPECT_NE(stack.find("App::onEnterFrame"), std::string::npos) << "frames carry function names";
+  EXPECT_NE(stack.find("Thrower::update"), std::string::npos) << "the stack is the thrower's, not the catcher's";
 }
 
 TEST_F(ErrorHandling, ErrorScreenLeadsToTheStartGameMenuAfterSixAndAHalfSeconds) {
@@ -185,6 +233,20 @@ TEST_F(ErrorHandling, TwoErrorsInOneFrameLogTwiceAndShowOneScreen) {
   EXPECT_TRUE(g.at<AppStateError>()) << "one error screen, not a second one";
 }
 
+// Runs the game from its start until it ends on an error (at most 30 s); what it
+// wrote to standard error.
+std::string runUntilItEnds() {
+  GameHarness::resetServices();
+  testing::internal::CaptureStderr();
+  {
+    testing_support::Harness h(1280, 720, [] { App::main(); });
+    h.runFor(30);
+    EXPECT_TRUE(h.closed()) << "no black screen without end";
+    App::destroy();
+  }
+  return testing::internal::GetCapturedStderr();
+}
+
 TEST(Startup, MissingPackEndsTheProgramWithAFailureNamingIt) {
   testing_support::TempWorkDir dir;
   // A working folder whose assets lack one pack.
@@ -194,15 +256,7 @@ TEST(Startup, MissingPackEndsTheProgramWithAFailureNamingIt) {
     if (e.path().filename() == "chapters.sfk") continue;
     std::filesystem::create_symlink(e.path(), std::filesystem::path(dir.path()) / "assets" / e.path().filename());
   }
-  GameHarness::resetServices();
-  testing::internal::CaptureStderr();
-  {
-    testing_support::Harness h(1280, 720, [] { App::main(); });
-    h.runFor(30);
-    EXPECT_TRUE(h.closed());
-    App::destroy();
-  }
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = runUntilItEnds();
   EXPECT_EQ(App::exitStatus, 1);
   EXPECT_NE(err.find("chapters.sfk"), std::string::npos) << err;
   EXPECT_NE(readFile("errors.log").find("chapters.sfk"), std::string::npos);
@@ -220,18 +274,144 @@ TEST(Startup, DamagedFontOfTheLoadingScreenEndsTheProgramWithAFailureNamingIt) {
   for (const auto& e : fs::directory_iterator(std::string(ORVANEL_RUN_DIR) + "/assets/fonts"))
     if (e.path().filename() != "ubuntip.fnt") fs::create_symlink(e.path(), assets / "fonts" / e.path().filename());
   std::ofstream(assets / "fonts" / "ubuntip.fnt") << "not a font";
-  GameHarness::resetServices();
-  testing::internal::CaptureStderr();
-  {
-    testing_support::Harness h(1280, 720, [] { App::main(); });
-    h.runFor(30);
-    EXPECT_TRUE(h.closed()) << "no black screen without end";
-    App::destroy();
-  }
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = runUntilItEnds();
   EXPECT_EQ(App::exitStatus, 1);
   EXPECT_NE(err.find("ubuntip.fnt"), std::string::npos) << err;
   EXPECT_NE(readFile("errors.log").find("ubuntip.fnt"), std::string::npos);
+}
+
+// Counts the entries of an error log's text.
+size_t logEntries(const std::string& log) {
+  size_t entries = 0;
+  for (size_t at = log.find("--------------- "); at != std::string::npos; at = log.find("--------------- ", at + 1))
+    ++entries;
+  return entries;
+}
+
+// A working folder whose packs are the built ones but for `pack`, in which the entry
+// `id` holds `bytes`.
+void damagePack(const testing_support::TempWorkDir& dir, const std::string& pack, const std::string& id,
+                const std::string& bytes) {
+  namespace fs = std::filesystem;
+  using nme::quillmere::AssetManager;
+  const fs::path assets = fs::path(dir.path()) / "assets";
+  fs::remove(assets);
+  fs::create_directory(assets);
+  for (const auto& e : fs::directory_iterator(std::string(ORVANEL_RUN_DIR) + "/assets"))
+    if (e.path().filename() != pack) fs::create_symlink(e.path(), assets / e.path().filename());
+  AssetManager::reset();
+  AssetManager::loadFile(std::string(ORVANEL_RUN_DIR) + "/assets/" + pack, pack);
+  AssetManager::addBytes(id, bytes);
+  AssetManager::write((assets / pack).string());
+  AssetManager::reset();
+}
+
+TEST(Startup, DamagedChapterOrEffectFileIsReportedWithItsName) {
+  struct Case {
+    const char* pack;
+    const char* id;
+    const char* bytes;
+    const char* text;
+  };
+  for (const Case& c : {Case{"chapters.sfk", "media/levels/chapters.chap", "<chapters><chapter></chapters>",
+                             "Start-end tags mismatch at offset 21"},
+                        Case{"particles.sfk", "media/particles/plist/system.part", "<root><system key='a'></root>",
+                             "Invalid XML: Start-end tags mismatch at offset 24"}}) {
+    SCOPED_TRACE(c.id);
+    testing_support::TempWorkDir dir;
+    damagePack(dir, c.pack, c.id, c.bytes);
+    const std::string err = runUntilItEnds();
+    const std::string report = std::string(c.text) + " (in " + c.id + ")";
+    EXPECT_EQ(App::exitStatus, 1);
+    EXPECT_NE(err.find("Error : " + report + "\n"), std::string::npos) << err;
+    EXPECT_NE(readFile("errors.log").find("-----------------\n" + report + "\n"), std::string::npos);
+  }
+}
+
+// Language files are read before any screen exists: their errors reach the top.
+TEST(Startup, LanguageErrorBeforeTheFirstScreenIsLoggedAndEndsWithAFailure) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* file;
+    const char* content;
+    std::string report;
+  };
+  testing_support::TempWorkDir dir;
+  const fs::path lang = fs::path(dir.path()) / "assets" / "lang";
+  const Case cases[] = {
+      {"en.lang", "title=Orvanel\nplay Play\n", "Malformed data (miss '=' char) :\nplay Play (in " + lang.string() + "/en.lang)"},
+      {"README.txt", "no tables here\n", "No language file detected (in " + lang.string() + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(fs::path(dir.path()) / "assets");  // the link to the built assets, then our own
+    fs::create_directories(lang);
+    std::ofstream(lang / c.file) << c.content;
+    fs::remove("errors.log");
+    GameHarness::resetServices();
+    int status = 0;
+    testing::internal::CaptureStdout();
+    try {
+      App::main();
+    } catch (...) {
+      status = ApplicationMain::topLevel(std::current_exception());
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("\nError : " + c.report + "\n"), std::string::npos) << out;
+    const std::string log = readFile("errors.log");
+    EXPECT_EQ(logEntries(log), 1u);
+    EXPECT_NE(log.find("-----------------\n" + c.report + "\n\nCalled from "), std::string::npos) << log;
+    EXPECT_NE(log.find("Language::init"), std::string::npos) << "the stack names the thrower";
+  }
+  GameHarness::resetServices();
+
+  // Anything else thrown still ends with the error line and a failure.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ApplicationMain::topLevel(std::make_exception_ptr(42)), 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("\nError : unknown error\n"), std::string::npos);
+}
+
+// A screen whose `init` fails half-way (here on a damaged picture or atlas) is
+// reported once and gets no frame and no input before the error screen replaces it:
+// the half-built credits once dereferenced their missing mask.
+TEST(Startup, ScreenWhoseInitFailsIsLeftAloneUntilTheErrorScreen) {
+  using nme::quillmere::AssetManager;
+  GameHarness g;
+  g.start();
+  ASSERT_TRUE(finishLoading(g));
+  struct Case {
+    StateClass screen;
+    const char* id;
+    std::function<std::string(std::string)> damage;
+  };
+  auto notAPicture = [](std::string) { return std::string("not a picture"); };
+  const Case cases[] = {
+      {StateClass::of<AppStateTitle>(), "media/gfx/ui/title.png", notAPicture},
+      {StateClass::of<AppStateChooseLanguage>(), "media/gfx/ui/button_back.png", notAPicture},
+      {StateClass::of<AppStateCredits>(), "media/gfx/sprites/sd/sd.xml",
+       [](std::string xml) {
+         const size_t at = xml.find("<SubTexture name=\"neutral_mask_hd\"");
+         return at == std::string::npos ? xml : xml.erase(at, xml.find('>', at) + 1 - at);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string original = AssetManager::get(c.id);
+    const std::string damaged = c.damage(original);
+    ASSERT_NE(damaged, original);
+    AssetManager::addBytes(c.id, damaged);
+    const size_t before = logEntries(readFile("errors.log"));
+    g.app().setState(c.screen);
+    g.h().step();
+    ASSERT_TRUE(g.app().state && !g.app().state->initDone);
+    g.h().keyPress(ENTER);
+    g.h().keyPress(ESCAPE);
+    g.h().step(3);
+    EXPECT_TRUE(g.at<AppStateError>());
+    EXPECT_EQ(logEntries(readFile("errors.log")), before + 1) << "one error, no second one from the half-built screen";
+    AssetManager::addBytes(c.id, original);
+  }
 }
 
 }  // namespace

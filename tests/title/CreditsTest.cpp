@@ -69,26 +69,45 @@ TEST_F(Credits, EachPageFadesInForOneSecondHoldsThreeAndFadesOutForOne) {
   EXPECT_EQ(credits->idx, 1);
 }
 
-TEST_F(Credits, AfterTheLastLineComesAnEmptyPageThenTheFirstAgain) {
+// The text ends with a line break, and a line may hold only separators: neither
+// becomes a page held empty on screen; the last page leads straight to the first.
+TEST_F(Credits, PagesLoopWithoutAnEmptyPage) {
   auto* credits = openCredits();
   ASSERT_TRUE(credits);
   const auto all = lines();
-  ASSERT_EQ(all.back(), "");
-  ASSERT_GT(until(credits, States::Fade), 0);
-  credits->idx = int(all.size()) - 2;
+  ASSERT_EQ(all.back(), "") << "the text ends with a line break";
+  std::vector<std::string> pages;
+  for (const auto& line : all)
+    if (!line.empty()) pages.push_back(line);
+  ASSERT_EQ(credits->texts, pages);
 
-  std::vector<std::pair<std::string, std::string>> pages;
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_GT(until(credits, States::Fade), 0);
+  credits->idx = int(pages.size()) - 1;
+  std::vector<std::string> headings;
+  for (int i = 0; i < 2; ++i) {
     ASSERT_GT(until(credits, States::Next, 6), 0);
     ASSERT_GT(until(credits, States::Fade), 0);
-    pages.emplace_back(credits->what->txt->text(), credits->who->txt->text());
+    headings.push_back(credits->what->txt->text());
   }
-  const std::string& last = all[all.size() - 2];
-  const std::string& first = all[0];
-  EXPECT_EQ(pages[0].first, last.substr(0, last.find('/')));
-  EXPECT_EQ(pages[1], std::make_pair(std::string(), std::string()));
-  EXPECT_EQ(pages[2].first, first.substr(0, first.find('/')));
+  EXPECT_EQ(headings, (std::vector<std::string>{pages.back().substr(0, pages.back().find('/')),
+                                                pages.front().substr(0, pages.front().find('/'))}));
   EXPECT_EQ(credits->idx, 1);
+}
+
+// The faint mask rests beside the pages, so no page lies over its eyes and mouth.
+TEST_F(Credits, NoPageLiesOverTheMask) {
+  auto* credits = openCredits();
+  ASSERT_TRUE(credits);
+  const double maskLeft = credits->curMask->x - credits->curMask->width() / 2;
+  for (size_t i = 0; i < credits->texts.size(); ++i) {
+    credits->idx = int(i);
+    credits->state = States::Next;
+    game.h().step();
+    for (const auto& box : {credits->what, credits->who}) {
+      const double right = box->x + (box->txt->fieldWidth() + box->txt->textWidth()) / 2;
+      EXPECT_LT(right, maskLeft) << credits->texts[i];
+    }
+  }
 }
 
 TEST_F(Credits, ALineWithSeveralPartsShowsOneBodyLineForEach) {

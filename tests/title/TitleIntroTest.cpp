@@ -67,6 +67,21 @@ TEST_F(TitleIntro, FirstVisitPlaysEveryStepInOrderAndRemembersIt) {
   EXPECT_TRUE(Sound::currentTheme->playing());
 }
 
+// The gold line under the title appears with the title, not alone through the intro.
+TEST_F(TitleIntro, UnderlineAppearsWithTheTitle) {
+  auto* title = startAtTitle();
+  const int x = int(title->ruler->x) + 100, y = int(title->ruler->y) + 150;
+  // The line is far brighter than the paper a few rows above it.
+  auto red = [&](int row) { return int((game.h().pixel(x, row) >> 16) & 0xFF); };
+  auto lineShows = [&] { return red(y) - red(y - 8) > 30; };
+  for (double t : {2.0, 6.0, 3.0}) {  // the logos, then an intro text
+    record(game, t);
+    EXPECT_FALSE(lineShows()) << "at " << stateName(title->state);
+  }
+  ASSERT_TRUE(untilPlay());
+  EXPECT_TRUE(lineShows());
+}
+
 // When the mask step starts, with a save slot that has or has not seen the intro.
 struct SkipCase {
   const char* name;

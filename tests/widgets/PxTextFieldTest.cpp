@@ -2,6 +2,8 @@
 // included), laying text out and drawing it tinted with the field's own alpha.
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -47,6 +49,7 @@ uint32_t rgb(uint32_t argb) { return argb & 0xFFFFFF; }
 }  // namespace
 
 TEST(PxBitmapFont, RealDescriptionsLoad) {
+  ORVANEL_NEEDS_SAMPLES();
   const FixtureFont fonts[] = {
       {"cyotek-trebuchet-ms/trebuchet-ms-xml.fnt", {"cyotek-trebuchet-ms/trebuchet-ms_0.png", "cyotek-trebuchet-ms/trebuchet-ms_1.png"},
        32, U'A', 15, U' ', U'A', -2},
@@ -71,6 +74,7 @@ TEST(PxBitmapFont, RealDescriptionsLoad) {
 }
 
 TEST(PxBitmapFont, SecondPageGlyphsUseTheSecondImage) {
+  ORVANEL_NEEDS_SAMPLES();
   auto font = PxBitmapFont::loadAngelCode(
       {BitmapData::fromBytes(readFile(fixture("cyotek-trebuchet-ms/trebuchet-ms_0.png"))),
        BitmapData::fromBytes(readFile(fixture("cyotek-trebuchet-ms/trebuchet-ms_1.png")))},
@@ -242,6 +246,7 @@ TEST_F(PxTextFieldDrawing, CentresEachLineInTheFieldWidth) {
 }
 
 TEST_F(PxTextFieldDrawing, DrawsGlyphsFromBothPagesOfAFont) {
+  ORVANEL_NEEDS_SAMPLES();
   using widgets_test::whitened;
   auto font = PxBitmapFont::loadAngelCode(
       {whitened(BitmapData::fromBytes(readFile(fixture("cyotek-trebuchet-ms/trebuchet-ms_0.png")))),

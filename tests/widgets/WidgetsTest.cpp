@@ -2,6 +2,8 @@
 // object with fonts and button images made for the test.
 #include <gtest/gtest.h>
 
+#include "Samples.h"
+
 #include <stb_image_write.h>
 
 #include <filesystem>
@@ -118,7 +120,10 @@ constexpr const char* kMenuSound = "assets/sounds/menu.ogg";
 // background 300 x 40, markers 20 x 20.
 class Widgets : public ::testing::Test {
 protected:
-  void SetUp() override { open(1000, 1000); }
+  void SetUp() override {
+    ORVANEL_NEEDS_SAMPLES();
+    open(1000, 1000);
+  }
 
   void open(int w, int h) {
     namespace fs = std::filesystem;
@@ -412,7 +417,10 @@ TEST_F(Widgets, MenuDisposeLeavesNothingBehind) {
 // A smaller stage for the golden image.
 class WidgetsGolden : public Widgets {
 protected:
-  void SetUp() override { open(640, 360); }
+  void SetUp() override {
+    ORVANEL_NEEDS_SAMPLES();
+    open(640, 360);
+  }
 };
 
 TEST_F(WidgetsGolden, MenuWithAHighlightedEntryAndAccentedText) {

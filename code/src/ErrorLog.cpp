@@ -1,0 +1,43 @@
+#include "ErrorLog.h"
+
+#include <boost/stacktrace.hpp>
+
+#include <ctime>
+#include <fstream>
+
+#include "GameError.h"
+#include "nme/quillmere/NME.h"
+#include "platform/Clock.h"
+
+std::string ErrorLog::path() { return nme::quillmere::NME::getPath() + "errors.log"; }
+
+std::string ErrorLog::entry(const std::string& text, const std::string& stack) {
+  const time_t secs = time_t(platform::Clock::now());
+  std::tm local{};
+  localtime_r(&secs, &local);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string("--------------- ") + date + "-----------------\n" + text + "\n" + stack + "\n\n";
+}
+
+bool ErrorLog::append(const std::string& text, const std::string& stack) {
+  std::ofstream out(path(), std::ios::app | std::ios::binary);
+  if (!out) return false;
+  out << entry(text, stack);
+  out.flush();
+  return bool(out);
+}
+
+std::string ErrorLog::describe(const std::exception& error) {
+  std::string text = error.what();
+  if (const auto* game = dynamic_cast<const GameError*>(&error); game && !game->file().empty())
+    text += " (in " + game->file() + ")";
+  return text;
+}
+
+std::string ErrorLog::stackOf(const std::exception* error) {
+  if (const auto* game = dynamic_cast<const GameError*>(error)) return game->stackText();
+  std::string out;
+  for (const auto& frame : boost::stacktrace::stacktrace(1, 128)) out += "\nCalled from " + boost::stacktrace::to_string(frame);
+  return out;
+}
