@@ -38,7 +38,7 @@ TEST_F(Replay, StepsThroughTheWonLevelsWithWrapAroundShowingEachRecord) {
   auto* picker = openReady({{"levelCount", 2}, {"curChallenge", 0}, {"record", {14, 9}}});
   ASSERT_TRUE(picker);
   EXPECT_EQ(number(*picker), "0");
-  EXPECT_EQ(result(*picker), "Best so far: 14 moves");
+  EXPECT_EQ(result(*picker), "Fewest moves so far: 14");
   EXPECT_EQ(picker->levelnumber->x, 250);
   EXPECT_EQ(picker->record->x, 250);
   EXPECT_DOUBLE_EQ(picker->record->y, picker->app->centerY + 150);
@@ -51,7 +51,7 @@ TEST_F(Replay, StepsThroughTheWonLevelsWithWrapAroundShowingEachRecord) {
     EXPECT_EQ(picker->state, States::Wait);
     EXPECT_FALSE(picker->keypressed);
   }
-  EXPECT_EQ(result(*picker), "Best so far: 9 moves");
+  EXPECT_EQ(result(*picker), "Fewest moves so far: 9");
   EXPECT_EQ(plays("assets/sounds/menu.ogg"), 0);  // stepping is silent
 }
 
@@ -120,7 +120,7 @@ TEST_F(Replay, ASaveClaimingMoreThanTheChapterFileHoldsStaysWithinItsLevels) {
   EXPECT_EQ(result(*picker), "");  // no record for that level: no figure
   press(Keys::RIGHT);
   EXPECT_EQ(picker->curIdx, 0);
-  EXPECT_EQ(result(*picker), "Best so far: 5 moves");
+  EXPECT_EQ(result(*picker), "Fewest moves so far: 5");
   press(Keys::LEFT);
   EXPECT_EQ(picker->curIdx, levels - 1);
 }
@@ -141,7 +141,7 @@ TEST_F(Replay, WithNoLevelToReplayNothingLaunches) {
 TEST_F(Replay, ARecordOfAnotherTypeKeepsThePositionsAfterIt) {
   auto* picker = openReady({{"levelCount", 3}, {"curChallenge", 2}, {"record", {4, "x", 8}}});
   ASSERT_TRUE(picker);
-  EXPECT_EQ(result(*picker), "Best so far: 8 moves");
+  EXPECT_EQ(result(*picker), "Fewest moves so far: 8");
   press(Keys::LEFT);
   EXPECT_EQ(result(*picker), "");
 }
