@@ -143,7 +143,7 @@ struct LevelSolver::Impl {
         colourCount = int(colourNames.size());
       }
       if (c.kind == CellType::BROKEN) c.broken = brokenCount++;
-      if (c.kind == CellType::NEUTRAL || c.kind == CellType::MEAN) c.fire = fireCount++;
+      if ((c.kind == CellType::NEUTRAL || c.kind == CellType::MEAN) && !rules.special) c.fire = fireCount++;
     }
     for (CellRecord* s : map.starts) starts.push_back(s->idx);
     const std::vector<int>& order = map.getTelOrder();
