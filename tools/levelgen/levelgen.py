@@ -6,12 +6,12 @@ openings for loops, and the kinds of a level spread over it. Each candidate is w
 chapter file of its own and handed to levelcheck; the first seed whose level passes and
 meets the wanted size and length wins. Seeds are fixed, so a run repeats.
 
-  levelgen.py LEVELCHECK SPEC.json > levels.txt
+  levelgen.py LEVELCHECK RECIPES.json > levels.txt
 
-levels.json beside this file holds the specs and seeds of the shipped chapter files (the
+levels.json beside this file holds the recipes and seeds of the shipped chapter files (the
 first four levels and the first two of the second chapter are drawn by hand).
 
-SPEC.json is a list of levels: {"rooms": [w, h], "loops": n, "colours": n, "neutral": n,
+RECIPES.json is a list of levels: {"rooms": [w, h], "loops": n, "colours": n, "neutral": n,
 "mean": n, "kinds": ["BB", ...], "starts": n, "exit": "XX" (labyrinths only),
 "m": n, "filler": "RO", "special": "rainbow", "min_moves": n,
 "min_cells": n, "max_states": n, "seed": n, "tries": n}.
@@ -83,10 +83,10 @@ def connected(cells):
     return not cells or len(distances(cells, next(iter(cells)))) == len(cells)
 
 
-def candidate(spec, seed):
+def candidate(recipe, seed):
     rng = random.Random(seed)
-    w, h = spec["rooms"]
-    cells = maze(w, h, spec.get("loops", 0), rng)
+    w, h = recipe["rooms"]
+    cells = maze(w, h, recipe.get("loops", 0), rng)
     rows, cols = 2 * h - 1, 2 * w - 1
     kinds = {}
     free = sorted(cells)
@@ -106,10 +106,10 @@ def candidate(spec, seed):
     end_a = max(far, key=lambda p: (far[p], p))
     far = distances(cells, end_a)
     end_b = max(far, key=lambda p: (far[p], p))
-    starts = spec.get("starts", 1)
+    starts = recipe.get("starts", 1)
     free.remove(end_a)
     kinds[end_a] = "SS"
-    goal = spec.get("exit") or (COLOURS[0] if spec.get("colours", 0) else None)
+    goal = recipe.get("exit") or (COLOURS[0] if recipe.get("colours", 0) else None)
     if goal:
         free.remove(end_b)
         kinds[end_b] = goal
@@ -117,13 +117,13 @@ def candidate(spec, seed):
     far = distances(cells, end_b)
     for _ in range(starts - 1):
         take("SS", lambda p: far[p] * 4 >= far[end_a] * 3)
-    for k in range(spec.get("colours", 0)):
+    for k in range(recipe.get("colours", 0)):
         for _ in range(2 - (k == 0 and goal == COLOURS[0])):
             take(COLOURS[k])
     # Broken and eject cells never split the maze: the player crosses a broken cell once and
     # never steps on an eject, and the rest must hold together without them.
     walls = set()
-    for code in spec.get("kinds", []):
+    for code in recipe.get("kinds", []):
         if code in ("BB", "EJ"):
             ok = take(code, lambda p: connected(cells - walls - {p}) and
                       (code != "EJ" or all(kinds.get(n) != "AU" for n in neighbours(cells, p))))
@@ -135,13 +135,13 @@ def candidate(spec, seed):
                 return None
         elif not take(code):
             return None
-    for _ in range(spec.get("mean", 0)):
+    for _ in range(recipe.get("mean", 0)):
         if not take("MM"):
             return None
     # Cells left over are neutral, up to "neutral" of them; the rest take the filler kind.
-    neutral = spec.get("neutral", len(free))
+    neutral = recipe.get("neutral", len(free))
     for k, place in enumerate(free):
-        kinds[place] = "NN" if k < neutral else spec.get("filler", "NN")
+        kinds[place] = "NN" if k < neutral else recipe.get("filler", "NN")
     return render(cells, kinds, rows, cols)
 
 
@@ -159,41 +159,41 @@ def check(levelcheck, text, t=None, special=None, m=None):
 
 
 def main():
-    levelcheck, spec_path = sys.argv[1], sys.argv[2]
-    specs = json.load(open(spec_path))
-    for n, spec in enumerate(specs):
+    levelcheck, recipe_path = sys.argv[1], sys.argv[2]
+    recipes = json.load(open(recipe_path))
+    for n, recipe in enumerate(recipes):
         found = False
-        for seed in range(spec.get("seed", 0), spec.get("seed", 0) + spec.get("tries", 300)):
-            text = candidate(spec, seed)
+        for seed in range(recipe.get("seed", 0), recipe.get("seed", 0) + recipe.get("tries", 300)):
+            text = candidate(recipe, seed)
             if text is None:
                 continue
             cells = sum(1 for line in text.split("\n") for c in line.split("-") if c.strip())
-            if cells < spec.get("min_cells", 0) or cells > spec.get("max_cells", 999):
+            if cells < recipe.get("min_cells", 0) or cells > recipe.get("max_cells", 999):
                 continue
-            t = spec.get("t")
-            code, out = check(levelcheck, text, t, spec.get("special"), spec.get("m"))
+            t = recipe.get("t")
+            code, out = check(levelcheck, text, t, recipe.get("special"), recipe.get("m"))
             slow = re.search(r"takes ([0-9.]+) s, more than half", out)
             if code != 0 and slow and not t and not re.search(r"cannot be won|dead end", out):
                 gather = max(float(x) for x in re.findall(r"takes ([0-9.]+) s, more than half", out))
                 t = int((2 * gather + 1) / 1.045) + 2
-                code, out = check(levelcheck, text, t, spec.get("special"), spec.get("m"))
+                code, out = check(levelcheck, text, t, recipe.get("special"), recipe.get("m"))
             m = re.search(r"fastest win (\d+)(?:-(\d+))? moves \(at best (\d+)\)", out)
             if code != 0 or not m:
                 continue
             states = int(re.search(r"(\d+) states", out).group(1))
-            if states > spec.get("max_states", 300000):
+            if states > recipe.get("max_states", 300000):
                 continue
             lucky = int(m.group(3))
-            if lucky < spec.get("min_moves", 0) or lucky > spec.get("max_moves", 9999):
+            if lucky < recipe.get("min_moves", 0) or lucky > recipe.get("max_moves", 9999):
                 continue
-            print(f"<!-- {spec.get('id', n)} seed {seed} t={t} m={spec.get('m')}: {out.strip().splitlines()[0].split(': ', 1)[1]} -->")
+            print(f"<!-- {recipe.get('id', n)} seed {seed} t={t} m={recipe.get('m')}: {out.strip().splitlines()[0].split(': ', 1)[1]} -->")
             print(text)
             print()
             sys.stdout.flush()
             found = True
             break
         if not found:
-            print(f"<!-- {spec.get('id', n)}: nothing found -->")
+            print(f"<!-- {recipe.get('id', n)}: nothing found -->")
             sys.stdout.flush()
 
 

@@ -721,7 +721,7 @@ LevelReport LevelSolver::check(const LevelRecord& level) {
     } else if (!reachGather[u]) {
       std::string what = n.flags & GATHER ? "the gather phase" : "the colour phase";
       note("a dead end: from " + s.where(n.pos) + " in " + what + " no win can be reached any more");
-    } else if (!reach[u] && !(n.flags & GATHER) && !s.startInReach(n)) {
+    } else if (!reach[u] && n.event == PLAYER && !s.startInReach(n)) {
       note("a dead end: from " + s.where(n.pos) + " every start cell is cut off");
     }
   }
