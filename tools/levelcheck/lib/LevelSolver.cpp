@@ -313,13 +313,7 @@ struct LevelSolver::Impl {
         return;
       }
       case BACK:
-        for (int start : starts) {
-          Node n = s;
-          n.event = PLAYER;
-          n.pos = uint16_t(start);
-          int cost = charge(n, kBackToStart);
-          edge(intern(n), cost, 0, T_OUTCOME);
-        }
+        jumps(s, starts, kBackToStart);
         return;
       case WEIRD_DRAW:
         for (bool on : {true, false}) {
@@ -330,14 +324,19 @@ struct LevelSolver::Impl {
         }
         return;
       case MAD:
-        for (int target : teleportCells) {
-          Node n = s;
-          n.event = PLAYER;
-          n.pos = uint16_t(target);
-          int cost = charge(n, kTeleport);
-          edge(intern(n), cost, 0, T_OUTCOME);
-        }
+        jumps(s, teleportCells, kTeleport);
         return;
+    }
+  }
+
+  // Chance puts the mask on any of the targets behind a flash that lasts d; no arrival follows.
+  void jumps(const Node& s, const std::vector<int>& targets, int d) {
+    for (int target : targets) {
+      Node n = s;
+      n.event = PLAYER;
+      n.pos = uint16_t(target);
+      int cost = charge(n, d);
+      edge(intern(n), cost, 0, T_OUTCOME);
     }
   }
 
