@@ -335,6 +335,19 @@ TEST_F(Content, ChapterFilesArePlayable) {
     const LevelFigures& f = figures[std::string(file) + ".chap chapter 1 level 0"];
     EXPECT_GE(f.cells, 60);
     EXPECT_GE(f.fewestMoves, 25);
+    // Dead ends (cells with one way out) and loops (more links than a tree of its cells has).
+    auto chapters = Chapter::getChapters(file, text(std::string("media/levels/") + file + ".chap"));
+    ASSERT_FALSE(chapters.empty());
+    Map map(file, [](int) { return 0; });
+    map.load(chapters.front().levels.value_or(std::vector<LevelRecord>{}).at(0).data);
+    int deadEnds = 0, links = 0;
+    for (const auto& [idx, e] : map.indexTable) {
+      int ways = (e.left >= 0) + (e.right >= 0) + (e.up >= 0) + (e.down >= 0);
+      deadEnds += ways == 1;
+      links += ways;
+    }
+    EXPECT_GE(deadEnds, 3);
+    EXPECT_GE(links / 2, int(map.indexTable.size()) + 2);
   }
   // The chapter game counts fifty levels; its last chapter has the longest roads.
   auto game = Chapter::getChapters("chapters", text("media/levels/chapters.chap"));
