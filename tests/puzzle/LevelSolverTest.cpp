@@ -93,6 +93,10 @@ TEST(LevelSolver, FastestPlansAreTimedAtTheAnimationsPace) {
       // Two steps back to the pause cell first: its 5 s hold the timer until the fire rises,
       // and once more over the last step home.
       {"pause", level("red-SS-PP-red-NN-NN"), 10, 8, 1.5},
+      // A pause cell holds the timer once per fire. Out: 0.5 s to the first pause cell, 6 s of
+      // walking of which its 5 s hold all but 1, then the last flame. Home: 3 s to the second
+      // pause cell, whose hold covers the last 4 s.
+      {"pauses once per fire", level("red-SS-red-PP-RO-RO-RO-RO-RO-PP-RO-RO-RO-RO-RO-NN"), 30, 30, 5.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,7 +34,8 @@ enum Event : uint8_t {
   MAD,         // a mad teleport activated: any teleport of the grid
 };
 
-enum Flag : uint8_t { FAKE = 1, WEIRD = 2, GATHER = 4 };
+// HELD: a pause cell has held the timer since the last fire rose; the next one adds no time.
+enum Flag : uint8_t { FAKE = 1, WEIRD = 2, GATHER = 4, HELD = 8 };
 
 struct Node {
   uint64_t used = 0;       // fire cells drained (kFireDone once the required fire is in)
@@ -207,7 +208,10 @@ struct LevelSolver::Impl {
         if (!(n.flags & WEIRD)) n.event = WEIRD_DRAW;
         break;
       case CellType::PAUSE:
-        if (timed && gathering(n)) n.pause = kPause;
+        if (timed && gathering(n) && !(n.flags & HELD)) {
+          n.pause = kPause;
+          n.flags |= HELD;
+        }
         break;
       case CellType::NEUTRAL:
       case CellType::MEAN:
@@ -217,6 +221,7 @@ struct LevelSolver::Impl {
           bool last = std::popcount(n.used) >= rules.requiredFire;
           cost += charge(n, last ? kLastFlame : kFlame);
           n.pause = 0;
+          n.flags &= uint8_t(~HELD);
           if (last) n.used = kFireDone;
         }
         break;
