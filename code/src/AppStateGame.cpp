@@ -152,13 +152,7 @@ void AppStateGame::init() {
   uilayer->render();
   lastActivated = nullptr;
 
-  // Level times are written in units of Com::TIMER; the small margin keeps a value
-  // such as 10 x 1.1 from rounding up a whole second on the binary product.
-  constexpr double rounding = 1e-9;
-  double t = curLevel.time.value_or(0) > 0 ? *curLevel.time * Com::TIMER : map->getTime();
-  if (App::USING_JOYSTICK) t = std::ceil(t * 0.95 - rounding);
-  if (difficulty == Com::EASY) t += 4;
-  const int budget = playRainbow ? 0 : int(std::ceil(t - rounding));
+  const int budget = playRainbow ? 0 : timeBudget(curLevel, *map, App::USING_JOYSTICK, difficulty == Com::EASY);
 
   timer = std::make_shared<LevelTimer>(budget);
   addChild(timer);
@@ -247,4 +241,14 @@ AppStateGame::States AppStateGame::getStartState() {
     if (auto hint = Language::getRandomValue("tutorial_seenStart")) texts.push_back(*hint);
   }
   return States::NextIntro{std::move(texts), States::LevelNumber{opening}};
+}
+
+int AppStateGame::timeBudget(const LevelRecord& level, Map& grid, bool gamepad, bool easy) {
+  // Level times are written in units of Com::TIMER; the small margin keeps a value
+  // such as 10 x 1.1 from rounding up a whole second on the binary product.
+  constexpr double rounding = 1e-9;
+  double t = level.time.value_or(0) > 0 ? *level.time * Com::TIMER : grid.getTime();
+  if (gamepad) t = std::ceil(t * 0.95 - rounding);
+  if (easy) t += 4;
+  return int(std::ceil(t - rounding));
 }

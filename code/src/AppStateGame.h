@@ -276,6 +276,10 @@ public:
   // True when the special labyrinth in use is the shadow one: decided by the chapter
   // file the start-game menu chose, not by the progress flags.
   static bool playingShadow();
+  // The seconds a level of the chapter game allows: its "t" in units of Com::TIMER, or
+  // the grid's own figure, cut to 95 % with a gamepad and raised by 4 s on easy. The
+  // level checker proves the shipped levels against this same figure.
+  static int timeBudget(const LevelRecord& level, Map& grid, bool gamepad, bool easy);
 
 private:
   // A new invisible sprite on the screen's layer at `alpha`: the target of a tween

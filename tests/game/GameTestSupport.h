@@ -22,6 +22,7 @@
 #include "AppStateTitle.h"
 #include "Chapter.h"
 #include "GameHarness.h"
+#include "LevelTexts.h"
 #include "Save.h"
 #include "SharedObject.h"
 #include "platform/Clock.h"
@@ -166,6 +167,7 @@ protected:
   AppStateGame* enterLevel(int chapter, int level, const std::function<void()>& slot = seasonedPlayer) {
     Chapter::setChapters("chapters", trialsChapters());
     Chapter::use("chapters");
+    dropLevelTexts({2, 3});  // the trials' first chapter keeps the shipped texts
     if (slot) slot();
     Save::slot().set("curChapter", chapter);
     Save::slot().set("curLevel", level);

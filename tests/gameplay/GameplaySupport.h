@@ -19,6 +19,7 @@
 #include "AppStateTitle.h"
 #include "Chapter.h"
 #include "GameHarness.h"
+#include "LevelTexts.h"
 #include "Language.h"
 #include "LevelTimer.h"
 #include "Save.h"
@@ -88,6 +89,7 @@ protected:
     Chapter::setChapters("shadow", fixture(shadow));
     Chapter::setChapters("chapters", fixture(chapters));
     Chapter::use("chapters");
+    dropLevelTexts({5, 6, 7});
   }
 
   // Writes a slot for a seasoned player (past the beginner's texts and hints, every

@@ -114,8 +114,9 @@ TEST(LevelSolver, FastestPlansAreTimedAtTheAnimationsPace) {
 TEST(LevelSolver, BudgetsFollowTheGamesArithmetic) {
   Map grid("budget", [](int) { return 0; });
   grid.load("red-SS-red-NN-NN");
-  // 50 × 1.1 is a hair above 55 in doubles.
-  EXPECT_EQ(LevelSolver::budget(level("", 0, 50), grid, false), 56);
+  // 50 × 1.1 is a hair above 55 in doubles, and still 55 s, as in the game.
+  EXPECT_EQ(LevelSolver::budget(level("", 0, 50), grid, false), 55);
+  EXPECT_EQ(LevelSolver::budget(level("", 0, 10), grid, false), 11);
   EXPECT_EQ(LevelSolver::budget(level("", 0, 50), grid, true), 53);
   EXPECT_EQ(LevelSolver::budget(level("", 0, 30), grid, false, true), 37);
   EXPECT_EQ(LevelSolver::budget(level("", 0, 0), grid, true), 12);

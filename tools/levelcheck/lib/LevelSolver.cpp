@@ -1,5 +1,7 @@
 #include "LevelSolver.h"
 
+#include "AppStateGame.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -683,10 +685,7 @@ SolverRules LevelSolver::rulesOf(const LevelRecord& level, bool special) {
 }
 
 int LevelSolver::budget(const LevelRecord& level, Map& grid, bool gamepad, bool easy) {
-  double t = level.time && *level.time > 0 ? *level.time * Com::TIMER : double(grid.getTime());
-  if (gamepad) t = std::ceil(t * 0.95);
-  if (easy) t += 4;
-  return int(std::ceil(t));
+  return AppStateGame::timeBudget(level, grid, gamepad, easy);
 }
 
 LevelReport LevelSolver::check(const LevelRecord& level) {
