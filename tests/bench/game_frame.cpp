@@ -1,22 +1,28 @@
 // What one frame of the game screen costs while a level is played: the real game,
 // started from its packs, on a shipped level at 1920 x 1080, past the opening and
 // into the timed gather phase (the mask with its flame, the timer bar with its
-// flame, the overlays, the colour bar and the fire counter), the player moving
-// every few frames through injected key presses. Everything is drawn by SDL's
-// software renderer into the dummy driver's window surface, off screen.
+// flame, the overlays, the colour bar and the fire counter), the player moving as
+// fast as the game takes keys, through injected key presses, or standing still.
+// Everything is drawn by SDL's software renderer into the dummy driver's window
+// surface, off screen. Real figures come from a Release build.
 //
 // Each frame's time is split in two. SDL's share is the time spent inside the SDL
 // calls the game makes (every render, texture and event call is wrapped below and
 // timed); ours is the rest: input handling, the screen's update, tweens, particles
-// and walking the display list into vertices. The counters, per frame:
-//   ours_ms    our own work (update_ms + draw_ms - sdl_ms)
-//   update_ms  events, enter-frame listeners and tweens
-//   draw_ms    walking the display list and handing it to SDL, SDL included
-//   sdl_ms     inside SDL's calls (rasterising, uploads, presenting, events)
-//   sdl_calls  SDL calls made
-//   allocs     allocations through operator new
-// The floor replays the same frame's SDL calls straight into the renderer: what
-// drawing that frame costs with none of our work.
+// and walking the display list into vertices. All times are the thread's CPU time.
+// The counters, per frame unless said otherwise:
+//   ours_ms          our own work: update_ms + draw_ms - sdl_ms - clock_ms
+//   ours_worst_ms    our own work in the dearest frame of the run
+//   update_ms        events, enter-frame listeners (particles included) and tweens
+//   draw_ms          walking the display list and handing it to SDL, SDL included
+//   sdl_ms           inside SDL's calls (rasterising, uploads, presenting, events)
+//   clock_ms         reading the clock around SDL's calls, which neither side owns
+//   sdl_calls        SDL calls made
+//   allocs           allocations through operator new
+//   allocs_per_step  the same per step of the mask, with the activations between
+//   steps, levels    steps the mask took in the run; level openings (time runs out)
+// The floor replays one frame's SDL calls, as recorded, straight into the
+// renderer: what drawing that frame costs with none of our work.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
