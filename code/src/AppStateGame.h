@@ -284,6 +284,8 @@ private:
   void clearHelp();
   // The keyboard's and the stick's step towards one side.
   void directionStep(MOVE direction);
+  // One stick direction: a step in play, or through the escape menu.
+  void stickStep(MOVE direction);
   // The flame's height above the mask for a cell, from the effect catalogue.
   double flameOffset(const CellRecord& cell) const;
 

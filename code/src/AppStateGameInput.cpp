@@ -91,35 +91,18 @@ void AppStateGame::onButton(int id) {
   }
 }
 
-void AppStateGame::onLeft() {
-  if (state.is<S::ChooseMove>()) {
-    if (!timeUp && !currentlyPlayingAction) directionStep(MOVE_LEFT);
-  } else if (state.is<S::WaitExitMenu>()) {
-    escapeMenu->previous();
-  }
-}
+void AppStateGame::onLeft() { stickStep(MOVE_LEFT); }
+void AppStateGame::onRight() { stickStep(MOVE_RIGHT); }
+void AppStateGame::onUp() { stickStep(MOVE_UP); }
+void AppStateGame::onDown() { stickStep(MOVE_DOWN); }
 
-void AppStateGame::onRight() {
+void AppStateGame::stickStep(MOVE direction) {
   if (state.is<S::ChooseMove>()) {
-    if (!timeUp && !currentlyPlayingAction) directionStep(MOVE_RIGHT);
+    if (!timeUp && !currentlyPlayingAction) directionStep(direction);
   } else if (state.is<S::WaitExitMenu>()) {
-    escapeMenu->next();
-  }
-}
-
-void AppStateGame::onUp() {
-  if (state.is<S::ChooseMove>()) {
-    if (!timeUp && !currentlyPlayingAction) directionStep(MOVE_UP);
-  } else if (state.is<S::WaitExitMenu>()) {
-    escapeMenu->previous();
-  }
-}
-
-void AppStateGame::onDown() {
-  if (state.is<S::ChooseMove>()) {
-    if (!timeUp && !currentlyPlayingAction) directionStep(MOVE_DOWN);
-  } else if (state.is<S::WaitExitMenu>()) {
-    escapeMenu->next();
+    // Left and up step back through the menu, right and down forward.
+    if (direction == MOVE_LEFT || direction == MOVE_UP) escapeMenu->previous();
+    else escapeMenu->next();
   }
 }
 

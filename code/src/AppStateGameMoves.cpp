@@ -207,8 +207,8 @@ void AppStateGame::showBlock(const platform::TileSpritePtr& block) {
   };
   Actuate::tween(proxy, 0.2, {.alpha = 1}).ease(Quart::easeIn).onUpdate(step).onComplete([this, proxy, step] {
     Actuate::tween(proxy, 0.3, {.alpha = 0}).ease(Quad::easeOut).onUpdate(step).onComplete([this, proxy] {
-      state = S::ChooseMove{};
       removeChild(proxy);
+      if (!timeUp) state = S::ChooseMove{};
     });
   });
 }

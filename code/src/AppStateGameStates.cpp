@@ -110,6 +110,8 @@ void AppStateGame::update() {
       return;
     }
   }
+  // An animation's completion may have replaced the state since the time ran out.
+  if (timeUp && !launchedTimeUp) state = S::TimeUp{};
 
   // The handlers replace `state`; they run on a copy so their argument outlives that.
   const States current = state;

@@ -156,7 +156,7 @@ protected:
       else if (kind == CellType::TELEPORT) Save::addMask(CellType::teleport(1));
       else Save::addMask(kind);
     }
-    Save::tutorial().set("seenStart", 20);
+    for (const char* hint : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(hint, 20);
     Save::tutorial().set("firstStep", false);
   }
 
@@ -170,6 +170,17 @@ protected:
     Save::slot().set("curChapter", chapter);
     Save::slot().set("curLevel", level);
     Save::saveSettings();
+    App::instance->setState<AppStateGame>();
+    App::instance->enterNextState();
+    return screen();
+  }
+
+  // Builds the game screen on a special labyrinth ("rainbow" or "shadow") with the
+  // slot as it is now (saved first), as the start-game menu launches it.
+  AppStateGame* enterLabyrinth(const std::string& file) {
+    Save::saveSettings();
+    Chapter::use(file);
+    AppStateGame::playRainbow = true;
     App::instance->setState<AppStateGame>();
     App::instance->enterNextState();
     return screen();

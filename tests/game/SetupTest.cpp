@@ -65,11 +65,7 @@ TEST_F(SetupTest, ASpecialLabyrinthHasNoTimeADisabledColourBarAndOffersToAbandon
   toTitle({{"difficultyLevel", Com::EASY}});
   App::USING_JOYSTICK = true;
   Save::slot().set("firstPlay", false);
-  Save::saveSettings();
-  Chapter::use("rainbow");
-  AppStateGame::playRainbow = true;
-  App::instance->setState<AppStateGame>();
-  App::instance->enterNextState();
+  enterLabyrinth("rainbow");
   App::USING_JOYSTICK = false;
   auto* s = screen();
   ASSERT_NE(s, nullptr);
@@ -87,17 +83,19 @@ TEST_F(SetupTest, TheLabyrinthPlayedIsTheChosenFileEvenWhenBothAreOpen) {
   // Both labyrinths won: the shadow flag is set, yet the player chose the rainbow.
   seasonedPlayer();
   Save::slot().set("rainbowLabyrinthDone", true);
-  Save::saveSettings();
-  Chapter::use("rainbow");
-  AppStateGame::playRainbow = true;
-  App::instance->setState<AppStateGame>();
-  App::instance->enterNextState();
+  enterLabyrinth("rainbow");
   auto* s = screen();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->map->name, "rainbow");
   const auto* intro = s->state.get<S::NextIntro>();
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(intro->texts, Language::getArray("intro_rainbow"));
+
+  // And the shadow file plays the shadow labyrinth whatever the flags say.
+  Save::slot().set("rainbowLabyrinthDone", false);
+  s = enterLabyrinth("shadow");
+  EXPECT_EQ(s->map->name, "shadow");
+  EXPECT_EQ(s->state.get<S::NextIntro>()->texts, Language::getArray("intro_shadow"));
 }
 
 TEST_F(SetupTest, AReplayAfterASpecialLabyrinthRunsUnderTheChapterGamesRules) {
@@ -225,6 +223,37 @@ TEST_F(SetupTest, ALevelWithoutAStartCellIsRefused) {
   // The error screen takes over; the message is the written one.
   const std::string log = readFile("errors.log");
   EXPECT_NE(log.find("No Start Cell found !"), std::string::npos) << log;
+}
+
+TEST_F(SetupTest, EveryShippedLevelOpensWithItsStartMask) {
+  toTitle();
+  seasonedPlayer();
+  int opened = 0;
+  for (const std::string file : {"chapters", "rainbow", "shadow"}) {
+    const auto& chapters = Chapter::allChapters.at(file);
+    for (const ChapterRecord& chapter : chapters) {
+      for (const LevelRecord& level : chapter.levels.value_or(std::vector<LevelRecord>{})) {
+        SCOPED_TRACE(file + " " + std::to_string(chapter.key.value_or(-1)) + "/" +
+                     std::to_string(level.key.value_or(-1)));
+        Chapter::use(file);
+        AppStateGame::playRainbow = file != "chapters";
+        Save::slot().set("curChapter", chapter.key.value_or(0));
+        Save::slot().set("curLevel", level.key.value_or(0));
+        Save::saveSettings();
+        App::instance->setState<AppStateGame>();
+        App::instance->enterNextState();
+        auto* s = screen();
+        ASSERT_NE(s, nullptr);
+        s->bypassTexts = true;
+        ASSERT_TRUE(until<S::ChooseMove>(10)) << s->state.name();
+        EXPECT_EQ(s->curCell->type.index(), CellType::START);
+        EXPECT_EQ(s->curMask->tile(), "start_mask_hd");
+        EXPECT_EQ(s->hide->alpha, 0);
+        ++opened;
+      }
+    }
+  }
+  EXPECT_GT(opened, 3);
 }
 
 TEST(SmallStage, FontsFireCounterAndTimerMoveOnA1280x700Stage) {

@@ -112,9 +112,22 @@ protected:
       }
     }
     Save::saveSettings();
+    AppStateGame* old = game();
     g.app().setState<AppStateGame>();
-    EXPECT_TRUE(until<S::ChooseMove>(20)) << "the level never began";
+    EXPECT_TRUE(untilPlay(old)) << "the level never began";
     return game();
+  }
+
+  // Runs a game screen other than `old` until play begins, reading the opening's
+  // texts, if any, one by one.
+  bool untilPlay(AppStateGame* old, double seconds = 40) {
+    return g.h().runUntil(
+        [this, old] {
+          if (!game() || game() == old) return false;
+          if (game()->state.is<S::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);
+          return game()->state.is<S::ChooseMove>();
+        },
+        seconds);
   }
 
   // Runs frames until the screen is in state T.
