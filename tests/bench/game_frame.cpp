@@ -7,15 +7,17 @@
 // surface, off screen. Real figures come from a Release build.
 //
 // Each frame's time is split in two. SDL's share is the time spent inside the SDL
-// calls the game makes (every render, texture and event call is wrapped below and
-// timed); ours is the rest: input handling, the screen's update, tweens, particles
-// and walking the display list into vertices. All times are the thread's CPU time.
+// calls the game makes (every render, texture, event and mixer call is wrapped
+// below and timed); ours is the rest: input handling, the screen's update,
+// tweens, particles and walking the display list into vertices. All times are the
+// thread's CPU time.
 // The counters, per frame unless said otherwise:
 //   ours_ms          our own work: update_ms + draw_ms - sdl_ms - clock_ms
 //   ours_worst_ms    our own work in the dearest frame of the run
 //   update_ms        events, enter-frame listeners (particles included) and tweens
 //   draw_ms          walking the display list and handing it to SDL, SDL included
-//   sdl_ms           inside SDL's calls (rasterising, uploads, presenting, events)
+//   sdl_ms           inside SDL's calls (rasterising, uploads, presenting, events,
+//                    the mixer's volumes and plays)
 //   clock_ms         reading the clock around SDL's calls, which neither side owns
 //   sdl_calls        SDL calls made
 //   allocs           allocations through operator new
@@ -24,6 +26,7 @@
 // The floor replays one frame's SDL calls, as recorded, straight into the
 // renderer: what drawing that frame costs with none of our work.
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <time.h>
@@ -173,6 +176,12 @@ TIMED_SDL(void, SDL_RenderPresent, (SDL_Renderer * r), (r))
 TIMED_SDL(SDL_Texture*, SDL_CreateTexture, (SDL_Renderer * r, Uint32 f, int a, int w, int h), (r, f, a, w, h))
 TIMED_SDL(int, SDL_UpdateTexture, (SDL_Texture * t, const SDL_Rect* rect, const void* p, int pitch), (t, rect, p, pitch))
 TIMED_SDL(void, SDL_DestroyTexture, (SDL_Texture * t), (t))
+// Sound: theme fades set volumes every frame, moves start clips.
+TIMED_SDL(int, Mix_PlayChannel, (int ch, Mix_Chunk* chunk, int loops), (ch, chunk, loops))
+TIMED_SDL(int, Mix_Volume, (int ch, int volume), (ch, volume))
+TIMED_SDL(int, Mix_SetPanning, (int ch, Uint8 left, Uint8 right), (ch, left, right))
+TIMED_SDL(int, Mix_Playing, (int ch), (ch))
+TIMED_SDL(int, Mix_HaltChannel, (int ch), (ch))
 RECORDED_SDL(int, SDL_RenderClear, (SDL_Renderer * r), (r), Clear{})
 RECORDED_SDL(int, SDL_SetRenderDrawColor, (SDL_Renderer * r, Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca),
              (r, cr, cg, cb, ca), (SetDrawColor{cr, cg, cb, ca}))
