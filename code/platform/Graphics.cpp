@@ -62,7 +62,10 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
   const size_t count = data.size() / stride;
   if (count == 0) return;
   Batch batch{image, smooth, (flags & Tilesheet::TILE_BLEND_ADD) != 0, vertices_.size() / 4, 0};
-  vertices_.reserve(vertices_.size() + count * 4);
+  // Grown by doubling: an emitter whose particle count creeps up would otherwise
+  // reallocate on every frame it reaches a new high.
+  const size_t needed = vertices_.size() + count * 4;
+  if (needed > vertices_.capacity()) vertices_.reserve(std::max(needed, vertices_.capacity() * 2));
   for (size_t i = 0; i < count; ++i) {
     const double* d = &data[i * stride];
     // Values come from effect descriptions: keep every conversion to int and
