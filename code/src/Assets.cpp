@@ -99,7 +99,7 @@ platform::BitmapDataPtr Assets::getBitmapData(const std::string& id) {
   if (!bytes) return nullptr;
   platform::BitmapDataPtr image;
   try {
-    image = platform::BitmapData::fromBytes(*bytes);
+    image = platform::BitmapData::fromBytes(*bytes, [id] { return readFile(id).value_or(std::string()); });
   } catch (const std::exception&) {
     return nullptr;
   }

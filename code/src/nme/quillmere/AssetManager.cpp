@@ -172,7 +172,9 @@ const std::string& AssetManager::get(const std::string& id) {
 }
 
 platform::BitmapDataPtr AssetManager::getBitmapData(const std::string& id) {
-  return platform::BitmapData::fromBytes(get(id));
+  // The pixels are decoded again from the entry if they are needed after the
+  // texture is made (a new renderer); until then the picture is held once.
+  return platform::BitmapData::fromBytes(get(id), [id] { return get(id); });
 }
 
 bool AssetManager::exists(const std::string& id) { return paths.count(id) > 0; }
