@@ -35,12 +35,14 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fill)
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
   if (!transparent_) fill |= 0xFF000000u;
   solid_ = fill;
+  visible_ = rect();
 }
 
 BitmapData::BitmapData(int width, int height, std::vector<uint32_t> pixels)
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(true), pixels_(std::move(pixels)) {
   pixels_.resize(size_t(width_) * size_t(height_), 0);
   havePixels_ = true;
+  visible_ = rect();
 }
 
 BitmapData::~BitmapData() {
@@ -65,6 +67,23 @@ std::shared_ptr<BitmapData> BitmapData::fromBytes(std::string_view bytes, std::f
     });
   }
   return bmp;
+}
+
+void BitmapData::findVisibleBounds() const {
+  int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* row = &pixels_[size_t(y) * width_];
+    int first = 0;
+    while (first < width_ && (row[first] >> 24) == 0) ++first;
+    if (first == width_) continue;
+    int last = width_ - 1;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last + 1);
+    y0 = std::min(y0, y);
+    y1 = y + 1;
+  }
+  visible_ = x0 < x1 ? Rectangle{double(x0), double(y0), double(x1 - x0), double(y1 - y0)} : Rectangle{};
 }
 
 void BitmapData::setPixelSource(PixelSource source) {
@@ -149,6 +168,7 @@ SDL_Texture* BitmapData::texture(SDL_Renderer* renderer) const {
   if (dirty_) {
     ensurePixels();
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), width_ * 4);
+    findVisibleBounds();
     dirty_ = false;
     if (solid_ || source_) {
       // The texture holds the picture now; the pixels can be made again when needed.

@@ -60,11 +60,15 @@ public:
 
   // The texture for the renderer, (re)made when needed.
   SDL_Texture* texture(SDL_Renderer* renderer) const;
+  // The smallest rectangle holding every pixel that is not fully transparent, as of
+  // the last texture update (the whole bitmap before the first).
+  const Rectangle& visibleBounds() const { return visible_; }
 
 private:
   void ensurePixels() const;
   // The pixels are about to change: they no longer match a source or one colour.
   void detach();
+  void findVisibleBounds() const;
 
   int width_;
   int height_;
@@ -76,6 +80,7 @@ private:
   mutable SDL_Texture* texture_ = nullptr;
   mutable uint64_t textureGeneration_ = 0;
   mutable bool dirty_ = true;
+  mutable Rectangle visible_;
 };
 
 using BitmapDataPtr = std::shared_ptr<BitmapData>;

@@ -35,13 +35,20 @@ std::vector<uint32_t> stretch(const BitmapData& image, const Rectangle& area, in
   return out;
 }
 
-std::vector<uint32_t> over(std::vector<uint32_t> picture, int width, int height, double alpha, uint32_t background) {
+// The opacity is laid into the picture's own alpha, as the renderer would apply it,
+// so drawing it needs no per-pixel modulation.
+std::vector<uint32_t> fade(std::vector<uint32_t> picture, double alpha) {
+  const uint32_t a = uint32_t(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+  for (auto& p : picture) p = ((p >> 24) * a / 255) << 24 | (p & 0xFFFFFFu);
+  return picture;
+}
+
+std::vector<uint32_t> over(std::vector<uint32_t> faded, int width, int height, uint32_t background) {
   std::vector<uint32_t> out(size_t(width) * size_t(height), 0xFF000000u | background);
-  Surface src = wrap(picture, width, height);
+  Surface src = wrap(faded, width, height);
   Surface dst = wrap(out, width, height);
   if (!src || !dst) return out;
   SDL_SetSurfaceBlendMode(src.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetSurfaceAlphaMod(src.get(), Uint8(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5));
   SDL_BlitSurface(src.get(), nullptr, dst.get(), nullptr);
   return out;
 }
@@ -52,15 +59,13 @@ std::shared_ptr<const Overlay::Pictures> Overlay::compose(const BitmapDataPtr& i
                                                           int width, int height, double alpha,
                                                           uint32_t background) {
   auto p = std::make_shared<Pictures>();
-  p->alpha = alpha;
   width = std::max(0, width);
   height = std::max(0, height);
-  p->stretched = std::make_shared<BitmapData>(width, height, stretch(*image, area, width, height));
-  p->composed = std::make_shared<BitmapData>(width, height, over(p->stretched->pixels(), width, height, alpha, background));
-  p->stretched->setPixelSource([image, area, width, height] { return stretch(*image, area, width, height); });
-  p->composed->setPixelSource([image, area, width, height, alpha, background] {
-    return over(stretch(*image, area, width, height), width, height, alpha, background);
-  });
+  auto faded = [image, area, width, height, alpha] { return fade(stretch(*image, area, width, height), alpha); };
+  p->stretched = std::make_shared<BitmapData>(width, height, faded());
+  p->composed = std::make_shared<BitmapData>(width, height, over(p->stretched->pixels(), width, height, background));
+  p->stretched->setPixelSource(faded);
+  p->composed->setPixelSource([faded, width, height, background] { return over(faded(), width, height, background); });
   return p;
 }
 
@@ -71,12 +76,11 @@ Rectangle Overlay::getLocalBounds() const {
 
 void Overlay::drawContent(RenderContext& ctx, const Transform& t) const {
   if (!pictures_ || !pictures_->stretched) return;
-  const double alpha = t.alpha * pictures_->alpha;
   if (t.sx == 1 && t.sy == 1 && t.tx == 0 && t.ty == 0 && t.alpha == 1) {
-    ctx.drawCover(pictures_->stretched.get(), pictures_->composed.get(), alpha);
+    ctx.drawCover(pictures_->stretched.get(), pictures_->composed.get(), 1.0);
   } else {
     ctx.drawImage(pictures_->stretched.get(), true, t.tx, t.ty, t.sx * pictures_->stretched->width(),
-                  t.sy * pictures_->stretched->height(), alpha);
+                  t.sy * pictures_->stretched->height(), t.alpha);
   }
 }
 

@@ -17,9 +17,8 @@ namespace platform {
 class Overlay : public DisplayObject {
 public:
   struct Pictures {
-    BitmapDataPtr stretched;  // the picture at the stage's size
-    BitmapDataPtr composed;   // the same at `alpha` over the background, opaque
-    double alpha = 1;
+    BitmapDataPtr stretched;  // the picture at the stage's size, its opacity laid in
+    BitmapDataPtr composed;   // the same over the background, opaque
   };
 
   // Stretches `area` of `image` to width × height (with smoothing, as the renderer

@@ -156,10 +156,19 @@ void RenderContext::drawImage(const BitmapData* image, bool smooth, double x, do
   }
   SDL_Texture* tex = image->texture(renderer_);
   if (!tex) return;
+  // A picture shown at its own size draws only the part that is not transparent
+  // (a wide frame around a thin line costs nothing).
+  const Rectangle& seen = image->visibleBounds();
+  if (seen.isEmpty()) return;
+  SDL_Rect src{0, 0, image->width(), image->height()};
+  if (flip == SDL_FLIP_NONE && dst.w == float(image->width()) && dst.h == float(image->height())) {
+    src = {int(seen.x), int(seen.y), int(seen.width), int(seen.height)};
+    dst = {dst.x + src.x, dst.y + src.y, float(src.w), float(src.h)};
+  }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_SetTextureAlphaMod(tex, alphaByte);
-  SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0.0, nullptr, flip);
+  SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, flip);
   SDL_SetTextureAlphaMod(tex, 255);
   mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
 }
