@@ -122,7 +122,8 @@ platform::SoundPtr Assets::getSound(const std::string& id) {
   if (cached != cache.end()) return cached->second;
   platform::SoundPtr sound;
   try {
-    sound = platform::Sound::fromFile(id);
+    // Music is decoded as it plays; a theme decoded whole takes forty times its file.
+    sound = kind == "music" ? platform::Sound::streamFromFile(id) : platform::Sound::fromFile(id);
   } catch (const std::exception&) {
     return nullptr;
   }
