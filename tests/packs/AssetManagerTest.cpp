@@ -55,7 +55,9 @@ TEST_F(AssetManagerTest, TwoEntryPackMatchesItsTextBothWays) {
 TEST_F(AssetManagerTest, WrittenPackLoadsBackWhole) {
   std::mt19937 rng(3);
   std::vector<std::pair<std::string, std::string>> files;
-  for (size_t size : {1, 255, 4096, 700000}) {
+  // Entries past the reader's kept room (4 MiB), one after another, and small ones
+  // between and after them.
+  for (size_t size : {1, 255, 5000000, 4096, 4500000, 700000}) {
     std::string bytes(size, '\0');
     for (auto& b : bytes) b = char(rng() % 7 == 0 ? 0 : rng());
     files.emplace_back("media/gfx/f" + std::to_string(size) + " é%.png", bytes);
