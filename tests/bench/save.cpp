@@ -1,7 +1,8 @@
 // What a save costs: the file's bytes for a played slot (serialising, enciphering,
 // compressing) and back, each beside a floor that only compresses or inflates the
 // same enciphered text, zlib's state made for each call as the game makes it; and
-// a whole save to disk through the synced temporary file beside a floor that rewrites the file in place without syncing.
+// a whole save to disk through the synced temporary file beside a floor that
+// rewrites the file in place without syncing.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
