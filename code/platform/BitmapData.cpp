@@ -114,6 +114,12 @@ void BitmapData::detach() {
   dirty_ = true;
 }
 
+void BitmapData::releasePixels() const {
+  if (!havePixels_ || (!solid_ && !source_)) return;
+  pixels_ = {};
+  havePixels_ = false;
+}
+
 const std::vector<uint32_t>& BitmapData::pixels() const {
   ensurePixels();
   return pixels_;

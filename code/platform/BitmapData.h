@@ -55,6 +55,8 @@ public:
   std::optional<uint32_t> solidColor() const { return solid_; }
   // Lets the bitmap drop its pixels once its texture is made; `source` makes them again.
   void setPixelSource(PixelSource source);
+  // Gives the pixels back now if they can be made again (one colour, or a source).
+  void releasePixels() const;
   // Whether the pixels are in memory now (for tests and measurements).
   bool holdsPixels() const { return havePixels_; }
 

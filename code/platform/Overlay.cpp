@@ -66,6 +66,7 @@ std::shared_ptr<const Overlay::Pictures> Overlay::compose(const BitmapDataPtr& i
   p->composed = std::make_shared<BitmapData>(width, height, over(p->stretched->pixels(), width, height, background));
   p->stretched->setPixelSource(faded);
   p->composed->setPixelSource([faded, width, height, background] { return over(faded(), width, height, background); });
+  image->releasePixels();  // read again only if the pictures must be made again
   return p;
 }
 

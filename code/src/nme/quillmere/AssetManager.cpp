@@ -40,7 +40,8 @@ bool readWholeFile(const std::string& path, std::string& out) {
     ::close(fd);
     return false;
   }
-  out.clear();
+  // A fresh string: one that held a larger pack would keep that pack's room.
+  std::string().swap(out);
   // A regular file is read at its size; anything else (a pipe) in pieces until it ends.
   size_t want = S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
   size_t have = 0;
@@ -217,9 +218,23 @@ const std::string& AssetManager::get(const std::string& id) {
 }
 
 platform::BitmapDataPtr AssetManager::getBitmapData(const std::string& id) {
-  // The pixels are decoded again from the entry if they are needed after the
-  // texture is made (a new renderer); until then the picture is held once.
-  return platform::BitmapData::fromBytes(get(id), [id] { return get(id); });
+  // A picture asked for again while it is still in use (the same button on every
+  // menu entry) is the same bitmap: decoded once and held once. Its pixels are
+  // decoded again from the entry if they are needed after the texture is made.
+  struct InUse {
+    const char* data = nullptr;  // the entry's bytes it was decoded from
+    size_t size = 0;
+    std::weak_ptr<platform::BitmapData> image;
+  };
+  static std::unordered_map<std::string, InUse> inUse;
+  const std::string& bytes = get(id);
+  auto& slot = inUse[id];
+  if (slot.data == bytes.data() && slot.size == bytes.size()) {
+    if (auto shared = slot.image.lock()) return shared;
+  }
+  auto image = platform::BitmapData::fromBytes(bytes, [id] { return get(id); });
+  slot = {bytes.data(), bytes.size(), image};
+  return image;
 }
 
 bool AssetManager::exists(const std::string& id) { return paths.count(id) > 0; }
