@@ -164,6 +164,14 @@ TEST_F(AssetManagerTest, AddsFilesAndDecodesImages) {
   ASSERT_TRUE(image);
   EXPECT_GT(image->width(), 0);
   EXPECT_THROW(AssetManager::add("missing.png"), GameError);
+
+  // Asked for again while in use, the picture is held once; an entry replaced by
+  // another picture decodes anew.
+  EXPECT_EQ(AssetManager::getBitmapData("media/gfx/ui/atlas.png"), image);
+  AssetManager::addBytes("media/gfx/ui/atlas.png", readFile(ORVANEL_FIXTURES_DIR "/sparrow/starling-scaffold-1x/atlas.png"));
+  auto replaced = AssetManager::getBitmapData("media/gfx/ui/atlas.png");
+  EXPECT_NE(replaced, image);
+  EXPECT_NE(replaced->width() * 100000 + replaced->height(), image->width() * 100000 + image->height());
 }
 
 }  // namespace
