@@ -105,9 +105,13 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
     const float rad = float(rot * (M_PI / 180.0));
     const double cs = rot == 0 ? s : double(std::cos(rad)) * s, sn = rot == 0 ? 0.0 : double(std::sin(rad)) * s;
     const uint8_t br = toByte(cr), bg = toByte(cg), bb = toByte(cb), ba = toByte(ca);
+    // The turned corners stay within the tile's size times kLimit of the centre, far
+    // inside float's range; the centre is clamped once, the corners after.
+    const float fx = float(px), fy = float(py), fc = float(cs), fs = float(sn);
+    constexpr float limit = float(kLimit);
     for (int j = 0; j < 4; ++j) {
-      const float x = float(std::clamp(px + lx[j] * cs - ly[j] * sn, -kLimit, kLimit));
-      const float y = float(std::clamp(py + lx[j] * sn + ly[j] * cs, -kLimit, kLimit));
+      const float x = std::clamp(fx + float(lx[j]) * fc - float(ly[j]) * fs, -limit, limit);
+      const float y = std::clamp(fy + float(lx[j]) * fs + float(ly[j]) * fc, -limit, limit);
       out[j] = {x, y, br, bg, bb, ba, us[j], vs[j]};
       minX = std::min(minX, x);
       maxX = std::max(maxX, x);
