@@ -73,9 +73,11 @@ std::vector<std::shared_ptr<Tween>>& tweens() {
   return all;
 }
 
-void apply(Tween& t, Tweenable& target, double k) {
+// `atEnd` lands every property exactly on its end value: the curves need not give
+// exactly 1 there, and start + (end - start) * 1 need not be end in floating point.
+void apply(Tween& t, Tweenable& target, double k, bool atEnd = false) {
   for (const auto& c : t.channels) {
-    double v = c.start + (c.end - c.start) * k;
+    double v = atEnd ? c.end : c.start + (c.end - c.start) * k;
     target.tweenSet(c.prop, v);
     if (c.prop == TweenProp::Alpha) target.tweenSet(TweenProp::Visible, v > 0 ? 1 : 0);
   }
@@ -162,7 +164,7 @@ TweenHandle Actuate::tween(const std::shared_ptr<Tweenable>& target, double dura
   }
   if (duration <= 0) {
     stopMatching(target.get(), [&](const Tween& o) { return t->overlaps(o); }, true);
-    apply(*t, *target, 1.0);
+    apply(*t, *target, 1.0, true);
     t->done = true;  // never registered: its callbacks never run
     return TweenHandle(t);
   }
@@ -219,7 +221,7 @@ void Actuate::update() {
     if (finished) k = 1.0;
     double p = k;
     if (t->reversed) p = 1.0 - p;
-    apply(*t, *target, t->ease(p));
+    apply(*t, *target, t->ease(p), finished);
     if (t->onUpdate) t->onUpdate();
     if (finished && !t->done) {
       t->done = true;

@@ -66,6 +66,15 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
   // reallocate on every frame it reaches a new high.
   const size_t needed = vertices_.size() + count * 4;
   if (needed > vertices_.capacity()) vertices_.reserve(std::max(needed, vertices_.capacity() * 2));
+  // Quads are written in place and their bounds gathered as they go: this loop runs
+  // for every particle of every emitter, every frame.
+  const size_t first = vertices_.size();
+  vertices_.resize(first + count * 4);
+  Vertex* out = vertices_.data() + first;
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  int tileId = -1;
+  double lx[4] = {}, ly[4] = {};
+  float us[4] = {}, vs[4] = {};
   for (size_t i = 0; i < count; ++i) {
     const double* d = &data[i * stride];
     // Values come from effect descriptions: keep every conversion to int and
@@ -74,29 +83,53 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
     const int id = int(d[2]);
     size_t k = 3;
     double s = scale ? std::clamp(d[k++], -kLimit, kLimit) : 1.0;
-    double rot = rotation ? std::fmod(d[k++], 360.0) : 0.0;
+    double rot = rotation ? d[k++] : 0.0;
+    if (!(std::fabs(rot) < 360.0)) rot = std::fmod(rot, 360.0);
     const double px = std::clamp(d[0], -kLimit, kLimit), py = std::clamp(d[1], -kLimit, kLimit);
     if (std::isnan(s) || std::isnan(rot) || std::isnan(px) || std::isnan(py)) continue;
     double cr = 1, cg = 1, cb = 1, ca = 1;
     if (rgb) { cr = d[k]; cg = d[k + 1]; cb = d[k + 2]; k += 3; }
     if (alpha) ca = d[k++];
-    const Rectangle& rc = sheet.tileRect(id);
-    const Point& c = sheet.tileCenter(id);
-    const double cs = std::cos(rot * M_PI / 180.0) * s, sn = std::sin(rot * M_PI / 180.0) * s;
-    const double lx[4] = {-c.x, rc.width - c.x, -c.x, rc.width - c.x};
-    const double ly[4] = {-c.y, -c.y, rc.height - c.y, rc.height - c.y};
-    const float u0 = float(rc.x / iw), v0 = float(rc.y / ih), u1 = float(rc.right() / iw), v1 = float(rc.bottom() / ih);
-    const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
-    const uint8_t br = toByte(cr), bg = toByte(cg), bb = toByte(cb), ba = toByte(ca);
-    Vertex q[4];
-    for (int j = 0; j < 4; ++j) {
-      q[j] = {float(std::clamp(px + lx[j] * cs - ly[j] * sn, -kLimit, kLimit)),
-              float(std::clamp(py + lx[j] * sn + ly[j] * cs, -kLimit, kLimit)), br, bg, bb, ba, us[j], vs[j]};
+    if (id != tileId) {
+      // Emitters draw one tile many times: its corners and texture coordinates once.
+      tileId = id;
+      const Rectangle& rc = sheet.tileRect(id);
+      const Point& c = sheet.tileCenter(id);
+      lx[0] = lx[2] = -c.x;
+      lx[1] = lx[3] = rc.width - c.x;
+      ly[0] = ly[1] = -c.y;
+      ly[2] = ly[3] = rc.height - c.y;
+      us[0] = us[2] = float(rc.x / iw);
+      us[1] = us[3] = float(rc.right() / iw);
+      vs[0] = vs[1] = float(rc.y / ih);
+      vs[2] = vs[3] = float(rc.bottom() / ih);
     }
-    addQuad(q);
+    // Single precision is ample for a turn that ends in float vertices, and several
+    // times cheaper.
+    const float rad = float(rot * (M_PI / 180.0));
+    const double cs = rot == 0 ? s : double(std::cos(rad)) * s, sn = rot == 0 ? 0.0 : double(std::sin(rad)) * s;
+    const uint8_t br = toByte(cr), bg = toByte(cg), bb = toByte(cb), ba = toByte(ca);
+    // The turned corners stay within the tile's size times kLimit of the centre, far
+    // inside float's range; the centre is clamped once, the corners after.
+    const float fx = float(px), fy = float(py), fc = float(cs), fs = float(sn);
+    constexpr float limit = float(kLimit);
+    for (int j = 0; j < 4; ++j) {
+      const float x = std::clamp(fx + float(lx[j]) * fc - float(ly[j]) * fs, -limit, limit);
+      const float y = std::clamp(fy + float(lx[j]) * fs + float(ly[j]) * fc, -limit, limit);
+      out[j] = {x, y, br, bg, bb, ba, us[j], vs[j]};
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+    out += 4;
     batch.quadCount++;
   }
-  if (batch.quadCount) batches_.push_back(std::move(batch));
+  vertices_.resize(first + batch.quadCount * 4);
+  if (batch.quadCount) {
+    bounds_ = bounds_.unite({minX, minY, double(maxX) - minX, double(maxY) - minY});
+    batches_.push_back(std::move(batch));
+  }
 }
 
 void Graphics::draw(RenderContext& ctx, const Transform& t) const {

@@ -221,6 +221,7 @@ void Lib::renderFrame(bool present) {
   if (!s.renderer) return;
   SDL_SetRenderDrawColor(s.renderer, (s.background >> 16) & 0xFF, (s.background >> 8) & 0xFF, s.background & 0xFF, 255);
   SDL_RenderClear(s.renderer);
+  s.ctx->beginFrame(s.background);
   s.stage->render(*s.ctx, Transform{});
   if (present) SDL_RenderPresent(s.renderer);
 }
@@ -279,6 +280,7 @@ bool Lib::isOpen() { return S().open; }
 Stage& Lib::stage() { return *S().stage; }
 const std::shared_ptr<Sprite>& Lib::current() { return S().current; }
 double Lib::frameRate() { return S().fps; }
+uint32_t Lib::background() { return S().background; }
 RenderContext* Lib::renderContext() { return S().ctx.get(); }
 
 void Mouse::hide() { SDL_ShowCursor(SDL_DISABLE); }

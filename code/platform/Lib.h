@@ -59,6 +59,8 @@ public:
   // The root container the game adds itself to.
   static const std::shared_ptr<Sprite>& current();
   static double frameRate();
+  // The colour (0xRRGGBB) each frame is cleared to.
+  static uint32_t background();
 
   // For tests: whether runFrame draws (frames are still drawn on demand by
   // renderFrame, readPixels and savePNG).

@@ -26,6 +26,9 @@ public:
 
   // Loads the file; throws std::runtime_error with a readable text when it cannot.
   virtual std::shared_ptr<Clip> load(const std::string& path) = 0;
+  // The same for a long piece (music): it may be decoded piece by piece as it plays
+  // instead of whole into memory. By default it is loaded like any other clip.
+  virtual std::shared_ptr<Clip> loadStream(const std::string& path) { return load(path); }
   // Starts the clip from its beginning, played once and then `loops` more times
   // (-1: without end), at the volume (0 to 1) and pan (-1 to 1) given; NO_VOICE when
   // nothing plays (no device, no free voice).

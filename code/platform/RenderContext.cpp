@@ -30,7 +30,7 @@ uint64_t RenderContext::generation() { return liveGeneration; }
 
 void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool additive, const Vertex* local,
                               int quadCount, double sx, double sy, double tx, double ty, double alpha) {
-  if (quadCount <= 0 || alpha <= 0) return;
+  if (quadCount <= 0 || !visibleAlpha(alpha)) return;
   // Without a renderer (benchmarks) the vertices are still built, then dropped.
   SDL_Texture* tex = (texture && renderer_) ? texture->texture(renderer_) : nullptr;
   if (texture && renderer_ && !tex) return;
@@ -88,9 +88,15 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
     const bool oneColour = std::memcmp(&v[0].r, &v[1].r, 4) == 0 && std::memcmp(&v[0].r, &v[2].r, 4) == 0 &&
                            std::memcmp(&v[0].r, &v[3].r, 4) == 0;
     if (!upright || !oneColour) {
+      if (v[0].a == 0 && v[1].a == 0 && v[2].a == 0 && v[3].a == 0) {
+        flushRun();  // nothing of it would show
+        continue;
+      }
       if (runLength > 0 && runStart + runLength != q) flushRun();
       if (runLength == 0) runStart = q;
       ++runLength;
+      mark(std::min({v[0].x, v[1].x, v[2].x, v[3].x}), std::min({v[0].y, v[1].y, v[2].y, v[3].y}),
+           std::max({v[0].x, v[1].x, v[2].x, v[3].x}), std::max({v[0].y, v[1].y, v[2].y, v[3].y}));
       continue;
     }
     flushRun();
@@ -101,8 +107,12 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
     if (!tex) {
       SDL_SetRenderDrawColor(renderer_, v[0].r, v[0].g, v[0].b, v[0].a);
       SDL_RenderFillRectF(renderer_, &dst);
+      const uint32_t rgb = uint32_t(v[0].r) << 16 | uint32_t(v[0].g) << 8 | v[0].b;
+      if (!additive && v[0].a == 255 && rgb == background_) unmark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+      else mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
       continue;
     }
+    mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
     int flip = SDL_FLIP_NONE;
     if ((v[1].x < v[0].x) != (v[1].u < v[0].u)) flip |= SDL_FLIP_HORIZONTAL;
     if ((v[2].y < v[0].y) != (v[2].v < v[0].v)) flip |= SDL_FLIP_VERTICAL;
@@ -127,18 +137,114 @@ namespace platform {
 
 void RenderContext::drawImage(const BitmapData* image, bool smooth, double x, double y, double w, double h,
                               double alpha) {
-  if (!image || !renderer_ || alpha <= 0 || w == 0 || h == 0) return;
-  SDL_Texture* tex = image->texture(renderer_);
-  if (!tex) return;
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_SetTextureAlphaMod(tex, Uint8(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5));
+  if (!image || !renderer_ || !visibleAlpha(alpha) || w == 0 || h == 0) return;
+  const Uint8 alphaByte = Uint8(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
   SDL_FRect dst{float(x), float(y), float(w), float(h)};
   SDL_RendererFlip flip = SDL_FLIP_NONE;
   if (dst.w < 0) { dst.x += dst.w; dst.w = -dst.w; flip = SDL_RendererFlip(flip | SDL_FLIP_HORIZONTAL); }
   if (dst.h < 0) { dst.y += dst.h; dst.h = -dst.h; flip = SDL_RendererFlip(flip | SDL_FLIP_VERTICAL); }
-  SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0.0, nullptr, flip);
+  if (auto solid = image->solidColor()) {
+    // One colour: a filled rectangle, with no picture or texture behind it.
+    const Uint8 a = Uint8((*solid >> 24) * alphaByte / 255);
+    if (a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, (*solid >> 16) & 0xFF, (*solid >> 8) & 0xFF, *solid & 0xFF, a);
+    SDL_RenderFillRectF(renderer_, &dst);
+    if (a == 255 && (*solid & 0xFFFFFFu) == background_) unmark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    else mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    return;
+  }
+  SDL_Texture* tex = image->texture(renderer_);
+  if (!tex) return;
+  // A picture shown at its own size draws only the part that is not transparent
+  // (a wide frame around a thin line costs nothing).
+  const Rectangle& seen = image->visibleBounds();
+  if (seen.isEmpty()) return;
+  SDL_Rect src{0, 0, image->width(), image->height()};
+  if (flip == SDL_FLIP_NONE && dst.w == float(image->width()) && dst.h == float(image->height())) {
+    src = {int(seen.x), int(seen.y), int(seen.width), int(seen.height)};
+    dst = {dst.x + src.x, dst.y + src.y, float(src.w), float(src.h)};
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureAlphaMod(tex, alphaByte);
+  SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, flip);
   SDL_SetTextureAlphaMod(tex, 255);
+  mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+}
+
+void RenderContext::beginFrame(uint32_t background) {
+  background_ = background & 0xFFFFFFu;
+  targetWidth_ = targetHeight_ = 0;
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) {
+    targetWidth_ = targetHeight_ = 0;
+    return;
+  }
+  columns_ = (targetWidth_ + CELL - 1) / CELL;
+  rows_ = (targetHeight_ + CELL - 1) / CELL;
+  drawn_.assign(size_t(columns_) * size_t(rows_), 0);
+}
+
+void RenderContext::mark(float x0, float y0, float x1, float y1) {
+  if (targetWidth_ == 0) return;
+  // Whole pixels touched, clipped to the target.
+  const int px0 = std::max(0, int(std::floor(std::max(x0, -1.0f)))), py0 = std::max(0, int(std::floor(std::max(y0, -1.0f))));
+  const int px1 = std::min(targetWidth_, int(std::ceil(std::min(x1, 1e8f)))),
+            py1 = std::min(targetHeight_, int(std::ceil(std::min(y1, 1e8f))));
+  if (px0 >= px1 || py0 >= py1) return;
+  for (int cy = py0 / CELL; cy <= (py1 - 1) / CELL; ++cy)
+    std::fill_n(&drawn_[size_t(cy) * columns_ + px0 / CELL], (px1 - 1) / CELL - px0 / CELL + 1, uint8_t(1));
+}
+
+void RenderContext::unmark(float x0, float y0, float x1, float y1) {
+  if (targetWidth_ == 0) return;
+  // Cells wholly inside the rectangle (a cell cut by the target's edge counts whole).
+  const int cx0 = int(std::ceil(std::max(x0, 0.0f) / CELL)), cy0 = int(std::ceil(std::max(y0, 0.0f) / CELL));
+  const int cx1 = x1 >= float(targetWidth_) ? columns_ : int(std::floor(std::max(x1, 0.0f) / CELL));
+  const int cy1 = y1 >= float(targetHeight_) ? rows_ : int(std::floor(std::max(y1, 0.0f) / CELL));
+  for (int cy = cy0; cy < cy1; ++cy)
+    for (int cx = cx0; cx < cx1; ++cx) drawn_[size_t(cy) * columns_ + cx] = 0;
+}
+
+void RenderContext::drawCover(const BitmapData* picture, const BitmapData* composed, double alpha) {
+  if (!picture || !renderer_ || !visibleAlpha(alpha)) return;
+  SDL_Texture* tex = picture->texture(renderer_);
+  if (!tex) return;
+  const Uint8 alphaByte = Uint8(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(tex, alphaByte);
+  SDL_Texture* plain = composed ? composed->texture(renderer_) : nullptr;
+  const bool sized = targetWidth_ == picture->width() && targetHeight_ == picture->height() && plain &&
+                     composed->width() == picture->width() && composed->height() == picture->height();
+  if (!sized) {
+    // No notes for this target: blend over all of it.
+    SDL_RenderCopy(renderer_, tex, nullptr, nullptr);
+    SDL_SetTextureAlphaMod(tex, 255);
+    std::fill(drawn_.begin(), drawn_.end(), uint8_t(1));
+    return;
+  }
+  SDL_SetTextureBlendMode(plain, SDL_BLENDMODE_NONE);
+  // Runs of cells alike along a row, and rows alike stacked into one rectangle.
+  auto sameRow = [&](int a, int b) {
+    return std::equal(drawn_.begin() + size_t(a) * columns_, drawn_.begin() + size_t(a + 1) * columns_,
+                      drawn_.begin() + size_t(b) * columns_);
+  };
+  for (int row = 0; row < rows_;) {
+    int rowEnd = row + 1;
+    while (rowEnd < rows_ && sameRow(row, rowEnd)) ++rowEnd;
+    const uint8_t* cells = &drawn_[size_t(row) * columns_];
+    for (int c = 0; c < columns_;) {
+      int e = c + 1;
+      while (e < columns_ && cells[e] == cells[c]) ++e;
+      SDL_Rect r{c * CELL, row * CELL, std::min(e * CELL, targetWidth_) - c * CELL,
+                 std::min(rowEnd * CELL, targetHeight_) - row * CELL};
+      SDL_RenderCopy(renderer_, cells[c] ? tex : plain, &r, &r);
+      c = e;
+    }
+    row = rowEnd;
+  }
+  SDL_SetTextureAlphaMod(tex, 255);
+  std::fill(drawn_.begin(), drawn_.end(), uint8_t(1));
 }
 
 }  // namespace platform

@@ -34,13 +34,38 @@ public:
                  double sx, double sy, double tx, double ty, double alpha);
 
   // Draws a whole image into the rectangle (x, y, w, h) with the given opacity.
+  // An image of one colour is drawn as a filled rectangle.
   void drawImage(const BitmapData* image, bool smooth, double x, double y, double w, double h, double alpha);
+
+  // Starts a frame: the target has just been cleared to `background` (0xRRGGBB).
+  // From here until the next frame the context notes which cells of the target
+  // (CELL × CELL pixels) anything was drawn into.
+  void beginFrame(uint32_t background);
+  static constexpr int CELL = 32;
+  // Draws `picture` (at the target's size) at opacity `alpha` over everything drawn so
+  // far. Where nothing was drawn since the frame began, the target holds the
+  // background, so there `composed` (the picture over the background, opaque) is
+  // copied instead of blending: the same pixels at the cost of a copy.
+  void drawCover(const BitmapData* picture, const BitmapData* composed, double alpha);
+
+  // Whether an opacity shows at all once rounded to 8 bits.
+  static bool visibleAlpha(double alpha) { return alpha * 255.0 >= 0.5; }
 
   // Counts renderers made, so textures can tell whether theirs still exists.
   static uint64_t generation();
 
 private:
+  // Notes that something was drawn over (x0, y0)-(x1, y1) in target pixels.
+  void mark(float x0, float y0, float x1, float y1);
+  // An opaque fill of the background colour puts the cells it covers whole back
+  // to the background.
+  void unmark(float x0, float y0, float x1, float y1);
+
   SDL_Renderer* renderer_;
+  int targetWidth_ = 0, targetHeight_ = 0;  // 0 until a frame begins
+  int columns_ = 0, rows_ = 0;
+  uint32_t background_ = 0;
+  std::vector<uint8_t> drawn_;
   std::vector<Vertex> scratch_;
   std::vector<int> indices_;
 };

@@ -20,6 +20,8 @@ public:
   // Loads the file through the mixer in use; throws std::runtime_error when it
   // cannot be read or decoded.
   static std::shared_ptr<Sound> fromFile(const std::string& path);
+  // The same for music: decoded as it plays (Mixer::loadStream).
+  static std::shared_ptr<Sound> streamFromFile(const std::string& path);
 
   // Plays from the beginning, once and then `loops` more times (-1: without end).
   // Gives no channel when nothing plays: no audio device, no free voice. Throws
@@ -30,6 +32,7 @@ private:
   std::shared_ptr<Mixer::Clip> clip_;
   std::string path_;
   std::weak_ptr<Mixer> loadedBy_;
+  bool streamed_ = false;
 };
 
 using SoundPtr = std::shared_ptr<Sound>;

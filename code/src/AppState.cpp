@@ -9,6 +9,8 @@
 #include "Save.h"
 #include "Sound.h"
 #include "nme/quillmere/AssetManager.h"
+#include "platform/Lib.h"
+#include "platform/Overlay.h"
 #include "platform/TileLayer.h"
 #include "platform/Actuate.h"
 
@@ -124,19 +126,33 @@ std::shared_ptr<ASParticleSystem> AppState::getParticlesystem(const std::string&
 
 void AppState::loadBackground() {
   using nme::quillmere::AssetManager;
-  auto sheet = std::make_shared<platform::SparrowTilesheet>(
-      AssetManager::getBitmapData("media/gfx/sprites/misc/texture.png"),
-      AssetManager::get("media/gfx/sprites/misc/texture.xml"));
-  auto tiles = std::make_shared<platform::TileLayer>(sheet, true, false);
-  layer->addChild(tiles->view());
-  auto paper = std::make_shared<platform::TileSprite>(*tiles, "papertexture");
-  paper->alpha = 0.45;
-  tiles->addChild(paper);
-  tiles->render();
-  paper->scaleX = app->stageWidth / paper->width();
-  paper->scaleY = app->stageHeight / paper->height();
-  paper->x = app->centerX;
-  paper->y = app->centerY;
-  tiles->render();
-  paperLayer_ = tiles;
+  // The paper is the same on every screen: it is decoded, cut from its sheet and
+  // stretched over the stage once per stage size, then laid as one overlay.
+  struct Made {
+    const std::string* image = nullptr;
+    const std::string* atlas = nullptr;
+    int width = 0, height = 0;
+    std::shared_ptr<const platform::Overlay::Pictures> pictures;
+  };
+  static Made made;
+  const std::string& image = AssetManager::get("media/gfx/sprites/misc/texture.png");
+  const std::string& atlas = AssetManager::get("media/gfx/sprites/misc/texture.xml");
+  const int width = int(app->stageWidth), height = int(app->stageHeight);
+  if (!made.pictures || made.image != &image || made.atlas != &atlas || made.width != width ||
+      made.height != height) {
+    made = {};
+    auto sheet = std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData("media/gfx/sprites/misc/texture.png"), atlas);
+    auto tiles = std::make_shared<platform::TileLayer>(sheet, true, false);
+    auto paper = std::make_shared<platform::TileSprite>(*tiles, "papertexture");
+    made.pictures = platform::Overlay::compose(sheet->image(), sheet->tileRect(paper->tileId()), width, height, 0.45,
+                                               platform::Lib::background());
+    made.image = &image;
+    made.atlas = &atlas;
+    made.width = width;
+    made.height = height;
+  }
+  auto overlay = std::make_shared<platform::Overlay>(made.pictures);
+  overlay->mouseEnabled = false;
+  layer->addChild(overlay);
+  paperLayer_ = overlay;
 }

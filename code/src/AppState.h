@@ -81,5 +81,5 @@ public:
 private:
   bool disposed_ = false;
   // Keeps the paper texture's tile tree alive as long as the screen.
-  std::shared_ptr<platform::TileLayer> paperLayer_;
+  std::shared_ptr<platform::DisplayObject> paperLayer_;
 };

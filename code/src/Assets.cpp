@@ -99,7 +99,7 @@ platform::BitmapDataPtr Assets::getBitmapData(const std::string& id) {
   if (!bytes) return nullptr;
   platform::BitmapDataPtr image;
   try {
-    image = platform::BitmapData::fromBytes(*bytes);
+    image = platform::BitmapData::fromBytes(*bytes, [id] { return readFile(id).value_or(std::string()); });
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -122,7 +122,8 @@ platform::SoundPtr Assets::getSound(const std::string& id) {
   if (cached != cache.end()) return cached->second;
   platform::SoundPtr sound;
   try {
-    sound = platform::Sound::fromFile(id);
+    // Music is decoded as it plays; a theme decoded whole takes forty times its file.
+    sound = kind == "music" ? platform::Sound::streamFromFile(id) : platform::Sound::fromFile(id);
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -1,5 +1,7 @@
 #include "Unserializer.h"
 
+#include "ByteScratch.h"
+
 #include <bit>
 #include <cstring>
 #include <unordered_map>
@@ -166,12 +168,24 @@ int32_t Unserializer::readInt() {
   fail(std::string("Invalid char '") + char(c) + "', expected an integer");
 }
 
-void Unserializer::readByteElements(std::string& out) {
+namespace {
+
+void growTo(std::string& out, size_t size) { out.resize(size); }
+
+void growTo(ByteScratch& out, size_t size) {
+  if (out.size() >= out.capacity()) throw SerialError("Byte array too long");
+  out.resize(std::min(size, out.capacity()));
+}
+
+}  // namespace
+
+template <class Buffer>
+void Unserializer::readBytesInto(Buffer& out) {
   expect('a');
   // Bytes are written straight into `out`, grown in large steps and cut to size at
   // the end: this loop reads most of a pack.
   size_t size = out.size();
-  if (out.size() < size + 4096) out.resize(size + 4096);
+  if (out.size() < size + 4096) growTo(out, size + 4096);
   for (;;) {
     if (size_t(end_ - p_) < INT_TOKEN_SPAN) fill(INT_TOKEN_SPAN);
     const char* p = p_;
@@ -238,7 +252,7 @@ void Unserializer::readByteElements(std::string& out) {
     size = size_t(dst - out.data());
     p_ = p;
     if (dst == dstEnd) {
-      out.resize(std::max(out.size() * 2, size + 65536));
+      growTo(out, std::max(out.size() * 2, size + 65536));
       continue;
     }
     if (p < safeEnd) {
@@ -249,8 +263,8 @@ void Unserializer::readByteElements(std::string& out) {
         return;
       }
       if (*p != 'i') fail(std::string("Invalid char '") + *p + "' in byte array");
-      if (size == out.size()) out.resize(size * 2);
-      out[size++] = char(readInt());
+      if (size == out.size()) growTo(out, size * 2 + 4096);
+      out.data()[size++] = char(readInt());
       continue;
     }
     // Near the end of the text: one token at a time with checks.
@@ -264,10 +278,13 @@ void Unserializer::readByteElements(std::string& out) {
       if (c < 0) fail("Unexpected end of text");
       fail(std::string("Invalid char '") + char(c) + "' in byte array");
     }
-    if (size == out.size()) out.resize(size * 2);
-    out[size++] = char(readInt());
+    if (size == out.size()) growTo(out, size * 2 + 4096);
+    out.data()[size++] = char(readInt());
   }
 }
+
+void Unserializer::readByteElements(std::string& out) { readBytesInto(out); }
+void Unserializer::readByteElements(ByteScratch& out) { readBytesInto(out); }
 
 void Unserializer::readFields(SerialValue& into, char endToken, int depth) {
   // Where each key already read sits, so a repeated key replaces its value without

@@ -10,6 +10,8 @@
 
 #include "Serializer.h"
 
+class ByteScratch;
+
 // Text that does not read as the generic serialisation.
 class SerialError : public std::runtime_error {
 public:
@@ -57,6 +59,8 @@ public:
   int32_t readInt();
   // An array of integer tokens; appends the low eight bits of each to `out`.
   void readByteElements(std::string& out);
+  // The same into a scratch buffer, whose growing copies nothing.
+  void readByteElements(ByteScratch& out);
   // Reads past one value of any kind.
   void skipValue();
   // Position of the next character in the whole text.
@@ -67,6 +71,8 @@ private:
   [[noreturn]] void fail(const std::string& what) const;
   int32_t readDigits(bool allowSign);
   void readRaw(size_t length, std::string& out);
+  template <class Buffer>
+  void readBytesInto(Buffer& out);
   SerialValue readValue(int depth);
   void skip(int depth);
   void readFields(SerialValue& into, char endToken, int depth);

@@ -1,11 +1,17 @@
-// What our display layer costs per frame beyond SDL's rasterising: walking the
-// display tree and building the vertices handed to SDL, for 2000 tiles in a tile
-// layer plus a few bitmaps, beside a loop that builds the same vertices directly.
+// What a frame costs: 2000 tiles that move every frame (as the timer's flame and the
+// particles do) in a tile layer plus a few bitmaps, drawn through SDL's software
+// renderer into an off-screen target, with the share that is ours (moving the
+// tiles, rebuilding the layer, walking the tree, building the vertices) against
+// SDL's (rasterising). Beside it, our part alone and a loop that builds the same
+// vertices directly, as the floor of that part.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "Harness.h"
+#include "platform/Lib.h"
 #include "platform/Bitmap.h"
 #include "platform/RenderContext.h"
 #include "platform/SparrowTilesheet.h"
@@ -52,16 +58,58 @@ struct Scene {
   }
 };
 
-void BM_DisplayTreeFrame(benchmark::State& state) {
+// Moves every tile as a frame of the game would, then rebuilds the layer.
+void moveTiles(Scene& scene, int frame) {
+  int i = 0;
+  for (const auto& node : scene.layer->children()) {
+    node->x = (i % 50) * 20 + 8 * std::sin(frame * 0.1 + i);
+    node->y = (i / 50) * 20 + 8 * std::cos(frame * 0.1 + i);
+    ++i;
+  }
+  scene.layer->render();
+}
+
+// The whole frame through SDL's software renderer.
+void BM_MovingTilesFrame(benchmark::State& state) {
+  testing_support::Harness harness(1280, 720);
   Scene scene;
-  RenderContext ctx(nullptr);  // builds everything, hands nothing to SDL
+  platform::Lib::current()->addChild(scene.stage->getChildAt(scene.stage->numChildren() - 1));
+  for (int i = 0; i < 3; ++i) platform::Lib::current()->addChildAt(scene.stage->getChildAt(0), i);
+  RenderContext ours(nullptr);  // the same work with nothing handed to SDL
+  double oursSeconds = 0, allSeconds = 0;
+  int frame = 0;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    moveTiles(scene, ++frame);
+    platform::Lib::renderFrame(true);
+    auto t1 = std::chrono::steady_clock::now();
+    allSeconds += std::chrono::duration<double>(t1 - t0).count();
+    state.PauseTiming();
+    t0 = std::chrono::steady_clock::now();
+    moveTiles(scene, frame);
+    platform::Lib::current()->render(ours, Transform{});
+    oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kTiles);
+  state.counters["ours_share"] = oursSeconds / allSeconds;
+}
+BENCHMARK(BM_MovingTilesFrame)->Unit(benchmark::kMicrosecond);
+
+// Our part alone: the tiles moved, the layer rebuilt, the tree walked and every
+// vertex built, with nothing handed to SDL.
+void BM_MovingTilesOurPart(benchmark::State& state) {
+  Scene scene;
+  RenderContext ctx(nullptr);
+  int frame = 0;
+  for (auto _ : state) {
+    moveTiles(scene, ++frame);
     scene.stage->render(ctx, Transform{});
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kTiles);
 }
-BENCHMARK(BM_DisplayTreeFrame);
+BENCHMARK(BM_MovingTilesOurPart)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same 2000 quads' vertices (position through the transform, alpha
 // scaled) written straight into a buffer.
@@ -89,7 +137,7 @@ void BM_BaselineVertices(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kTiles);
 }
-BENCHMARK(BM_BaselineVertices);
+BENCHMARK(BM_BaselineVertices)->Unit(benchmark::kMicrosecond);
 
 // Rebuilding the layer after its tiles changed (what render() costs).
 void BM_TileLayerRender(benchmark::State& state) {
@@ -100,7 +148,7 @@ void BM_TileLayerRender(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kTiles);
 }
-BENCHMARK(BM_TileLayerRender);
+BENCHMARK(BM_TileLayerRender)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

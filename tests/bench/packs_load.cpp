@@ -1,13 +1,21 @@
-// Loading a 20 MB asset pack of PNG images and text, beside two floors on the
-// same file: zlib inflating it alone, and inflating it followed by a plain pass
-// that turns the byte tokens into bytes. Each load also reports its peak heap use
-// against the pack's compressed plus decoded size.
+// Loading asset packs as the game does (the file read in one go, inflated and
+// decoded into entries), beside the floors run in the same process: zlib inflating
+// the same bytes alone, and inflating followed by a fast pass that turns the byte
+// tokens into bytes. Two sets: a 20 MB pack of PNG images and atlas texts made here,
+// and the six packs the game ships (when run from the game's folder). Each load
+// reports its peak resident memory against the packs' compressed plus decoded size.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,29 +27,28 @@
 
 using nme::quillmere::AssetManager;
 
-// Heap accounting for the peak-memory figure.
 namespace {
-std::atomic<size_t> heapNow{0};
-std::atomic<size_t> heapPeak{0};
-}  // namespace
 
-void* operator new(size_t size) {
-  void* p = std::malloc(size + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = size;
-  size_t now = heapNow += size;
-  size_t peak = heapPeak.load();
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(p) + 16;
+// Resident memory, from the kernel's own count.
+size_t statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::strtoull(line.c_str() + n + 1, nullptr, 10);
+  return 0;
 }
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* base = static_cast<char*>(p) - 16;
-  heapNow -= *reinterpret_cast<size_t*>(base);
-  std::free(base);
+
+// Starts a peak measurement: freed memory goes back to the system and the kernel's
+// high-water mark restarts from what is resident now.
+size_t startPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusKb("VmRSS:") * 1024;
 }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+size_t peakSince(size_t start) { return statusKb("VmHWM:") * 1024 - std::min(start, statusKb("VmHWM:") * 1024); }
+
+}  // namespace
 
 namespace {
 
@@ -116,7 +123,7 @@ const Pack& pack() {
   return built;
 }
 
-// Inflates the whole pack in 256 kB pieces, handing each piece to `use`.
+// Inflates a whole pack in 256 kB pieces, handing each piece to `use`.
 template <class Use>
 void inflatePack(const std::string& compressed, std::vector<char>& piece, Use&& use) {
   z_stream zs{};
@@ -134,71 +141,161 @@ void inflatePack(const std::string& compressed, std::vector<char>& piece, Use&& 
   inflateEnd(&zs);
 }
 
-void setCounters(benchmark::State& state) {
-  state.SetBytesProcessed(int64_t(state.iterations() * pack().inflated));
-  state.counters["compressed_MB"] = double(pack().compressed.size()) / 1e6;
-  state.counters["decoded_MB"] = double(pack().decoded) / 1e6;
+size_t inflateOnly(const std::string& compressed) {
+  static std::vector<char> piece(1 << 18);
+  size_t total = 0;
+  inflatePack(compressed, piece, [&](const char*, size_t n) { total += n; });
+  return total;
+}
+
+// The fastest plain way to turn the tokens into bytes: one pass, writing through a
+// pointer into room made beforehand, the token's value kept across pieces.
+size_t inflateThenFastPass(const std::string& compressed, std::vector<char>& out) {
+  static std::vector<char> piece(1 << 18);
+  char* dst = out.data();
+  unsigned value = 0;
+  bool inNumber = false;
+  inflatePack(compressed, piece, [&](const char* p, size_t n) {
+    for (const char* end = p + n; p < end; ++p) {
+      const unsigned d = unsigned(*p) - '0';
+      if (d < 10) {
+        value = value * 10 + d;
+        continue;
+      }
+      *dst = char(value);
+      dst += inNumber;
+      *dst = 0;
+      dst += *p == 'z';
+      inNumber = *p == 'i';
+      value = 0;
+    }
+  });
+  return size_t(dst - out.data());
+}
+
+const std::string& packFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() / "orvanel_bench_pack.sfk").string();
+    std::ofstream(p, std::ios::binary) << pack().compressed;
+    return p;
+  }();
+  return path;
+}
+
+void setCounters(benchmark::State& state, size_t inflated, size_t compressed, size_t decoded) {
+  state.SetBytesProcessed(int64_t(state.iterations() * inflated));
+  state.counters["compressed_MB"] = double(compressed) / 1e6;
+  state.counters["decoded_MB"] = double(decoded) / 1e6;
 }
 
 void BM_InflateOnly(benchmark::State& state) {
-  std::vector<char> piece(1 << 18);
-  for (auto _ : state) {
-    size_t total = 0;
-    inflatePack(pack().compressed, piece, [&](const char*, size_t n) { total += n; });
-    benchmark::DoNotOptimize(total);
-  }
-  setCounters(state);
+  pack();
+  for (auto _ : state) benchmark::DoNotOptimize(inflateOnly(pack().compressed));
+  setCounters(state, pack().inflated, pack().compressed.size(), pack().decoded);
 }
 
-void BM_InflateThenPlainPass(benchmark::State& state) {
-  std::vector<char> piece(1 << 18);
-  std::string out;
-  out.reserve(pack().decoded + (1 << 20));
-  for (auto _ : state) {
-    out.clear();
-    int value = 0;
-    bool inNumber = false;
-    inflatePack(pack().compressed, piece, [&](const char* p, size_t n) {
-      for (const char* end = p + n; p < end; ++p) {
-        char c = *p;
-        if (c >= '0' && c <= '9') {
-          value = value * 10 + (c - '0');
-          continue;
-        }
-        if (inNumber) out.push_back(char(value));
-        inNumber = c == 'i';
-        value = 0;
-        if (c == 'z') out.push_back(0);
-      }
-    });
-    benchmark::DoNotOptimize(out.data());
-  }
-  setCounters(state);
+void BM_InflateThenFastPass(benchmark::State& state) {
+  pack();
+  std::vector<char> out(pack().inflated);
+  for (auto _ : state) benchmark::DoNotOptimize(inflateThenFastPass(pack().compressed, out));
+  setCounters(state, pack().inflated, pack().compressed.size(), pack().decoded);
 }
 
-void BM_LoadPack(benchmark::State& state) {
-  AssetManager::bytesToLoad = pack().compressed;
-  size_t peak = 0;
+// Loads with the peak memory measured and, in the same iteration outside the timing,
+// the inflate-only floor, so the ratio is of figures taken side by side.
+template <class Load>
+void measureLoads(benchmark::State& state, const std::vector<std::string>& compressed, size_t inflated,
+                  size_t decoded, Load&& load) {
+  size_t peak = 0, compressedBytes = 0;
+  for (const auto& c : compressed) compressedBytes += c.size();
+  double loadSeconds = 0, inflateSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     AssetManager::reset();
-    AssetManager::bytesToLoad = pack().compressed;
-    size_t before = heapNow;
-    heapPeak = before;
+    std::string().swap(AssetManager::bytesToLoad);
+    const size_t start = startPeak();
     state.ResumeTiming();
-    AssetManager::loadFromBytes("bench.sfk");
-    peak = std::max(peak, heapPeak.load() - before + pack().compressed.size());
+    auto t0 = std::chrono::steady_clock::now();
+    load();
+    loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    peak = std::max(peak, peakSince(start));
+    t0 = std::chrono::steady_clock::now();
+    for (const auto& c : compressed) benchmark::DoNotOptimize(inflateOnly(c));
+    inflateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
   }
-  setCounters(state);
+  setCounters(state, inflated, compressedBytes, decoded);
   state.counters["peak_MB"] = double(peak) / 1e6;
-  state.counters["peak_vs_compressed_plus_decoded"] =
-      double(peak) / double(pack().compressed.size() + pack().decoded);
+  // The file's bytes stay held while it loads (AssetManager::bytesToLoad).
+  state.counters["peak_vs_compressed_plus_decoded"] = double(peak) / double(compressedBytes + decoded);
+  state.counters["load_vs_inflate"] = loadSeconds / inflateSeconds;
   AssetManager::reset();
 }
 
+void BM_LoadPack(benchmark::State& state) {
+  packFile();
+  measureLoads(state, {pack().compressed}, pack().inflated, pack().decoded,
+               [] { AssetManager::loadFile(packFile(), "bench.sfk"); });
+}
+
+// The packs the game loads, in its order.
+const char* const SHIPPED[] = {"assets/sprites_misc.sfk", "assets/ui.sfk",       "assets/sprites_sd.sfk",
+                               "assets/sprites_hd.sfk",   "assets/chapters.sfk", "assets/particles.sfk"};
+
+struct Shipped {
+  std::vector<std::string> compressed;
+  size_t inflated = 0, decoded = 0;
+  bool present = true;
+};
+
+const Shipped& shipped() {
+  static const Shipped packs = [] {
+    Shipped s;
+    for (const char* path : SHIPPED) {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) {
+        s.present = false;
+        return s;
+      }
+      s.compressed.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      s.inflated += inflateOnly(s.compressed.back());
+    }
+    AssetManager::reset();
+    for (const char* path : SHIPPED) AssetManager::load(path);
+    for (const auto& id : AssetManager::ids()) {
+      try {
+        s.decoded += AssetManager::get(id).size();
+      } catch (...) {
+      }
+    }
+    AssetManager::reset();
+    return s;
+  }();
+  return packs;
+}
+
+void BM_ShippedInflateOnly(benchmark::State& state) {
+  if (!shipped().present) return state.SkipWithError("run from the game's folder (assets/*.sfk)");
+  for (auto _ : state)
+    for (const auto& c : shipped().compressed) benchmark::DoNotOptimize(inflateOnly(c));
+  size_t compressed = 0;
+  for (const auto& c : shipped().compressed) compressed += c.size();
+  setCounters(state, shipped().inflated, compressed, shipped().decoded);
+}
+
+void BM_ShippedLoad(benchmark::State& state) {
+  if (!shipped().present) return state.SkipWithError("run from the game's folder (assets/*.sfk)");
+  measureLoads(state, shipped().compressed, shipped().inflated, shipped().decoded, [] {
+    for (const char* path : SHIPPED) AssetManager::load(path);
+  });
+}
+
 BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InflateThenPlainPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InflateThenFastPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShippedInflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShippedLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,12 +1,18 @@
-// What one particle emitter costs per frame with 1000 live particles: a simulation
-// step plus building the draw list, in gravity and in radius mode, beside a floor
-// loop that only moves 1000 points and writes nine numbers each; the tile call that
-// turns the list into vertices is measured on its own.
+// What one particle emitter costs per frame with 1000 live particles. The whole of
+// our frame: the simulation step, the draw list, the quads built from it and the
+// vertices handed to the renderer, in gravity and in radius mode; then the same
+// frame through SDL's software renderer, with our share of it. Beside them, a floor
+// loop that only moves 1000 points and writes nine numbers each, and the parts on
+// their own.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "Harness.h"
+#include "platform/Lib.h"
+#include "platform/RenderContext.h"
 #include "ASParticleSystem.h"
 #include "NSDictionary.h"
 #include "ParticleAssets.h"
@@ -57,6 +63,56 @@ void BM_EmitterStepAndDrawList(benchmark::State& state) {
   ParticleAssets::setTextureLookup(nullptr);
 }
 BENCHMARK(BM_EmitterStepAndDrawList)->Arg(0)->Arg(1)->ArgName("radiusMode");
+
+// Our whole frame: step, draw list, quads, and the vertices as handed to SDL (a
+// context without a renderer builds them and stops there).
+void BM_EmitterWholeFrame(benchmark::State& state) {
+  auto emitter = fullEmitter(int(state.range(0)));
+  platform::RenderContext ctx(nullptr);
+  int64_t particles = 0;
+  for (auto _ : state) {
+    emitter->updateSystem();
+    emitter->render(ctx, platform::Transform{});
+    benchmark::ClobberMemory();
+    particles += emitter->particleCount;
+  }
+  state.counters["ns_per_particle"] =
+      benchmark::Counter(double(particles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ParticleAssets::setTextureLookup(nullptr);
+}
+BENCHMARK(BM_EmitterWholeFrame)->Arg(0)->Arg(1)->ArgName("radiusMode");
+
+// The same frame drawn by SDL's software renderer into an off-screen target.
+void BM_EmitterFrameSoftware(benchmark::State& state) {
+  testing_support::Harness harness(1280, 720);
+  auto emitter = fullEmitter(0);
+  emitter->x = 640;
+  emitter->y = 360;
+  platform::Lib::current()->addChild(emitter);
+  platform::RenderContext ours(nullptr);
+  double oursSeconds = 0, allSeconds = 0;
+  int64_t particles = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    emitter->updateSystem();
+    platform::Lib::renderFrame(true);
+    auto t1 = std::chrono::steady_clock::now();
+    allSeconds += std::chrono::duration<double>(t1 - t0).count();
+    particles += emitter->particleCount;
+    state.PauseTiming();
+    t0 = std::chrono::steady_clock::now();
+    emitter->updateSystem();
+    emitter->render(ours, platform::Transform{1, 1, 640, 360, 1});
+    oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_particle"] =
+      benchmark::Counter(double(particles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ours_share"] = oursSeconds / allSeconds;
+  platform::Lib::current()->removeChild(emitter);
+  ParticleAssets::setTextureLookup(nullptr);
+}
+BENCHMARK(BM_EmitterFrameSoftware)->Unit(benchmark::kMicrosecond);
 
 // The floor: the least a frame of 1000 particles can cost, moving each by its
 // velocity and writing its nine numbers into a reused list.

@@ -1,7 +1,8 @@
 // What a save costs: the file's bytes for a played slot (serialising, enciphering,
 // compressing) and back, each beside a floor that only compresses or inflates the
-// same JSON text; and a whole save to disk through the synced temporary file beside
-// a floor that rewrites the file in place without syncing.
+// same enciphered text, zlib's state made for each call as the game makes it; and
+// a whole save to disk through the synced temporary file beside a floor that
+// rewrites the file in place without syncing.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "Harness.h"
+#include "Serializer.h"
 #include "SharedObject.h"
+#include "Tea.h"
 
 namespace {
 
@@ -41,9 +44,12 @@ void BM_SaveEncode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SharedObject::encode(slot));
 }
 
+// The text the game compresses: the slot serialised and enciphered.
+std::string enciphered() { return Tea::encrypt(Serializer::run(SerialValue::of(playedSlot())), SharedObject::KEY); }
+
 void BM_SaveEncodeFloor(benchmark::State& state) {
-  const std::string slot = playedSlot();
-  for (auto _ : state) benchmark::DoNotOptimize(deflate3(slot));
+  const std::string text = enciphered();
+  for (auto _ : state) benchmark::DoNotOptimize(deflate3(text));
 }
 
 void BM_SaveDecode(benchmark::State& state) {
@@ -52,9 +58,9 @@ void BM_SaveDecode(benchmark::State& state) {
 }
 
 void BM_SaveDecodeFloor(benchmark::State& state) {
-  const std::string slot = playedSlot();
-  const std::string bytes = deflate3(slot);
-  std::string out(slot.size(), '\0');
+  const std::string text = enciphered();
+  const std::string bytes = deflate3(text);
+  std::string out(text.size(), '\0');
   for (auto _ : state) {
     uLongf size = out.size();
     uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());

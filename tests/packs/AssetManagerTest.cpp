@@ -57,7 +57,9 @@ TEST_F(AssetManagerTest, TwoEntryPackMatchesItsTextBothWays) {
 TEST_F(AssetManagerTest, WrittenPackLoadsBackWhole) {
   std::mt19937 rng(3);
   std::vector<std::pair<std::string, std::string>> files;
-  for (size_t size : {1, 255, 4096, 700000}) {
+  // Entries past the reader's kept room (4 MiB), one after another, and small ones
+  // between and after them.
+  for (size_t size : {1, 255, 5000000, 4096, 4500000, 700000}) {
     std::string bytes(size, '\0');
     for (auto& b : bytes) b = char(rng() % 7 == 0 ? 0 : rng());
     files.emplace_back("media/gfx/f" + std::to_string(size) + " é%.png", bytes);
@@ -165,6 +167,14 @@ TEST_F(AssetManagerTest, AddsFilesAndDecodesImages) {
   ASSERT_TRUE(image);
   EXPECT_GT(image->width(), 0);
   EXPECT_THROW(AssetManager::add("missing.png"), GameError);
+
+  // Asked for again while in use, the picture is held once; an entry replaced by
+  // another picture decodes anew.
+  EXPECT_EQ(AssetManager::getBitmapData("media/gfx/ui/atlas.png"), image);
+  AssetManager::addBytes("media/gfx/ui/atlas.png", readFile(ORVANEL_FIXTURES_DIR "/sparrow/starling-scaffold-1x/atlas.png"));
+  auto replaced = AssetManager::getBitmapData("media/gfx/ui/atlas.png");
+  EXPECT_NE(replaced, image);
+  EXPECT_NE(replaced->width() * 100000 + replaced->height(), image->width() * 100000 + image->height());
 }
 
 }  // namespace

@@ -172,3 +172,33 @@ TEST(EaseCurves, EndPoints) {
 }
 
 }  // namespace
+
+// A fade that has run its course must land exactly on its end value: a cover left
+// at alpha 1e-16 is invisible but still drawn, and still counts as visible.
+TEST(ActuateEnd, FinishedTweenLandsExactlyOnItsEndValueWithEveryCurve) {
+  Clock::useVirtual();
+  Actuate::reset();
+  const EaseFn curves[] = {&Linear::easeNone, &Quad::easeIn,  &Quad::easeOut,  &Quad::easeInOut,
+                           &Sine::easeIn,     &Sine::easeOut, &Sine::easeInOut, &Quart::easeIn,
+                           &Quart::easeOut,   &Quart::easeInOut, &Expo::easeIn, &Expo::easeOut, &Expo::easeInOut};
+  const std::pair<double, double> fades[] = {{1, 0}, {0.3, 0.7}, {0.9, 0.1}, {1e-3, 1}};
+  for (EaseFn curve : curves) {
+    for (auto [from, to] : fades) {
+      auto s = std::make_shared<Sprite>();
+      s->alpha = from;
+      s->x = from * 1000;
+      Actuate::tween(s, 0.3, {.alpha = to, .x = to * 1000}).ease(curve);
+      for (int i = 0; i < 7; ++i) {
+        Clock::advance(1.0 / 60);
+        Actuate::update();
+      }
+      Clock::advance(0.5);
+      Actuate::update();
+      EXPECT_EQ(s->alpha, to) << from << " -> " << to;
+      EXPECT_EQ(s->x, to * 1000) << from << " -> " << to;
+      EXPECT_EQ(s->visible, to > 0);
+    }
+  }
+  Actuate::reset();
+  Clock::useReal();
+}

@@ -145,3 +145,68 @@ TEST_F(SdlSound, TheShippedSoundsPlayAndAThemeFades) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music is decoded as it plays. Two streamed themes play at once on the real device
+// (the game cross-fades them); a stream played once ends by itself and frees its
+// voice, one that loops plays on past its length.
+TEST_F(SdlSound, StreamedThemesPlayTogetherAndEndLikeClips) {
+  auto theme = platform::Sound::streamFromFile(kBeep);
+  auto looped = theme->play(-1, {0.5, -0.5});
+  auto once = theme->play(0, {1});
+  ASSERT_NE(looped, nullptr);
+  ASSERT_NE(once, nullptr);
+  EXPECT_TRUE(looped->playing());
+  EXPECT_TRUE(once->playing());
+  looped->setSoundTransform({0.2, 0.5});
+  for (int i = 0; i < 300 && once->playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(once->playing()) << "a stream played once ends";
+  EXPECT_TRUE(looped->playing()) << "a looping stream goes on";
+  auto clip = platform::Sound::fromFile(kBeep);
+  auto next = clip->play(-1, {0.3});
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->playing());
+  looped->stop();
+  EXPECT_FALSE(looped->playing());
+  next->stop();
+
+  EXPECT_THROW(platform::Sound::streamFromFile(ORVANEL_SOURCE_DIR "/CMakeLists.txt"), std::runtime_error);
+  EXPECT_THROW(platform::Sound::streamFromFile("no/such/theme.ogg"), std::runtime_error);
+}
+
+// The service's cross-fade with streamed themes: the new theme plays while the old
+// one fades away and then stops.
+TEST_F(SdlSound, StreamedThemesCrossFade) {
+  Clock::useVirtual();
+  Sound::reset();
+  Sound::init(0.4, 0.1);
+  Sound::playTheme("main", 0);
+  auto first = Sound::currentTheme;
+  ASSERT_NE(first, nullptr);
+  Sound::fadeInTheme();
+  for (int i = 0; i < 4 * 62; ++i) {
+    Clock::advance(1.0 / 62);
+    Actuate::update();
+  }
+  EXPECT_DOUBLE_EQ(first->soundTransform().volume, 0.4);
+  Sound::playTheme("space_kanun", 0);
+  auto second = Sound::currentTheme;
+  ASSERT_NE(second, nullptr);
+  Sound::fadeInTheme(2, 0.5, 0);
+  bool bothPlayed = false;
+  for (int i = 0; i < 4 * 62; ++i) {
+    Clock::advance(1.0 / 62);
+    Actuate::update();
+    if (i == 62) bothPlayed = first->playing() && second->playing();
+  }
+  EXPECT_TRUE(bothPlayed) << "the two themes overlap while they cross";
+  EXPECT_FALSE(first->playing());
+  EXPECT_TRUE(second->playing());
+  EXPECT_DOUBLE_EQ(second->soundTransform().volume, 0.4);
+  Sound::reset();
+  Actuate::reset();
+  Clock::useReal();
+}
+
+}  // namespace

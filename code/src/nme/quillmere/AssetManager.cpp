@@ -1,11 +1,18 @@
 #include "nme/quillmere/AssetManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include <zlib.h>
 
+#include "ByteScratch.h"
 #include "GameError.h"
 #include "Serializer.h"
 #include "Sys.h"
@@ -24,11 +31,44 @@ namespace {
 
 const char* const BYTE_ARRAY_CLASS = "neash.utils.ByteArray";
 
+// The whole file in one read (a pack is megabytes: no stream buffering on the way).
 bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // A fresh string: one that held a larger pack would keep that pack's room.
+  std::string().swap(out);
+  // A regular file is read at its size; anything else (a pipe) in pieces until it ends.
+  size_t want = S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
+  size_t have = 0;
+  for (;;) {
+    if (have == want) want = have + (size_t(1) << 16);
+    out.resize(want);
+    const ssize_t got = ::read(fd, out.data() + have, want - have);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    have += size_t(got);
+    if (S_ISREG(st.st_mode) && have == size_t(st.st_size)) {
+      // Read at its size; one more read confirms the end (a file that grew reads on).
+      char probe;
+      const ssize_t more = ::read(fd, &probe, 1);
+      if (more <= 0) break;
+      out.resize(have + 1);
+      out[have++] = probe;
+      want = have;
+    }
+  }
+  ::close(fd);
+  out.resize(have);
+  return true;
 }
 
 // Hands out the inflated text of a zlib stream piece by piece.
@@ -74,8 +114,9 @@ private:
   size_t total_ = 0;
 };
 
-// Reads one byte-array instance, after its "c" and class name.
-AssetManager::Entry readByteArray(Unserializer& reader) {
+// Reads one byte-array instance, after its "c" and class name. The bytes are read
+// into `scratch`, then moved into an entry of their exact size.
+AssetManager::Entry readByteArray(Unserializer& reader, ByteScratch& scratch) {
   AssetManager::Entry entry;
   bool haveBytes = false;
   bool haveLength = false;
@@ -83,8 +124,11 @@ AssetManager::Entry readByteArray(Unserializer& reader) {
   while (reader.peek() != 'g') {
     std::string field = reader.readString();
     if (field == "b") {
+      scratch.resize(0);
+      reader.readByteElements(scratch);
       entry.bytes.clear();
-      reader.readByteElements(entry.bytes);
+      entry.bytes.shrink_to_fit();
+      scratch.moveInto(entry.bytes);
       haveBytes = true;
     } else if (field == "length") {
       length = reader.readInt();
@@ -96,15 +140,17 @@ AssetManager::Entry readByteArray(Unserializer& reader) {
   reader.expect('g');
   if (!haveBytes || !haveLength || int64_t(length) != int64_t(entry.bytes.size()))
     throw SerialError("Byte array length does not match its bytes");
-  // The bytes grew in large steps; give back what a big entry left unused.
-  if (entry.bytes.capacity() - entry.bytes.size() > entry.bytes.size() / 8 + 4096)
-    entry.bytes.shrink_to_fit();
   return entry;
 }
 
 std::vector<std::pair<std::string, AssetManager::Entry>> readPack(const std::string& compressed) {
   Inflater inflater(compressed);
-  Unserializer reader([&inflater](char* dst, size_t capacity) { return inflater(dst, capacity); });
+  // A window of 256 KiB for a pack, less for a small file: zlib inflates at most
+  // about a thousand times its input, and a window beyond the text is never used.
+  const size_t window = std::clamp<size_t>(compressed.size() * 64, size_t(4) << 10, size_t(256) << 10);
+  Unserializer reader([&inflater](char* dst, size_t capacity) { return inflater(dst, capacity); }, window);
+  // No entry holds more bytes than the pack's text has characters.
+  ByteScratch scratch(std::min(AssetManager::maxInflatedSize, std::max<size_t>(compressed.size(), 1) * 1032) + 4096);
   std::vector<std::pair<std::string, AssetManager::Entry>> entries;
   reader.expect('b');
   while (reader.peek() != 'h') {
@@ -113,7 +159,7 @@ std::vector<std::pair<std::string, AssetManager::Entry>> readPack(const std::str
     if (reader.peek() == 'c') {
       reader.expect('c');
       if (reader.readString() != BYTE_ARRAY_CLASS) throw SerialError("Unknown class");
-      entry = readByteArray(reader);
+      entry = readByteArray(reader, scratch);
     } else {
       reader.skipValue();
       entry.isByteArray = false;
@@ -172,7 +218,23 @@ const std::string& AssetManager::get(const std::string& id) {
 }
 
 platform::BitmapDataPtr AssetManager::getBitmapData(const std::string& id) {
-  return platform::BitmapData::fromBytes(get(id));
+  // A picture asked for again while it is still in use (the same button on every
+  // menu entry) is the same bitmap: decoded once and held once. Its pixels are
+  // decoded again from the entry if they are needed after the texture is made.
+  struct InUse {
+    const char* data = nullptr;  // the entry's bytes it was decoded from
+    size_t size = 0;
+    std::weak_ptr<platform::BitmapData> image;
+  };
+  static std::unordered_map<std::string, InUse> inUse;
+  const std::string& bytes = get(id);
+  auto& slot = inUse[id];
+  if (slot.data == bytes.data() && slot.size == bytes.size()) {
+    if (auto shared = slot.image.lock()) return shared;
+  }
+  auto image = platform::BitmapData::fromBytes(bytes, [id] { return get(id); });
+  slot = {bytes.data(), bytes.size(), image};
+  return image;
 }
 
 bool AssetManager::exists(const std::string& id) { return paths.count(id) > 0; }
