@@ -209,10 +209,10 @@ using S = AppStateGame::States;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-// Chapter 1, level 2 of the shipped chapter game: two red cells to pair, then
+// Chapter 2, level 1 of the shipped chapter game: two red cells to pair, then
 // neutral cells to gather fire from against the timer.
-constexpr int kChapter = 1;
-constexpr int kLevel = 2;
+constexpr int kChapter = 2;
+constexpr int kLevel = 1;
 // Frames run before measuring, so the gather phase's announcement is gone, the
 // flames have grown to their size and every texture has been made.
 constexpr int kWarmFrames = 120;

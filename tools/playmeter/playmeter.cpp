@@ -28,10 +28,10 @@
 
 namespace {
 
-// The level played: chapter 1, level 2, whose two reds pair to open the timed
+// The level played: chapter 2, level 1, whose two reds pair to open the timed
 // gather phase.
-constexpr int kChapter = 1;
-constexpr int kLevel = 2;
+constexpr int kChapter = 2;
+constexpr int kLevel = 1;
 // Keys that pair the reds from the start cell, then a walk along the bottom row
 // that never activates the start cell.
 const int kOpening[] = {platform::KeyCode::DOWN, platform::KeyCode::SPACE, platform::KeyCode::DOWN,
