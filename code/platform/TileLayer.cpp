@@ -141,4 +141,10 @@ void TileLayerView::drawContent(RenderContext& ctx, const Transform& t) const {
                 int(quads_.size() / 4), t.sx, t.sy, t.tx, t.ty, t.alpha);
 }
 
+TileLayer* layerOf(const TileBase& node) {
+  const TileBase* at = &node;
+  while (at->parent()) at = at->parent();
+  return dynamic_cast<TileLayer*>(const_cast<TileBase*>(at));
+}
+
 }  // namespace platform

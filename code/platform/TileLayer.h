@@ -109,6 +109,10 @@ private:
   std::shared_ptr<TileLayerView> view_;
 };
 
+// The tile layer a node lies in, found through its parents (the node itself when
+// it is a layer); null when it is in none.
+TileLayer* layerOf(const TileBase& node);
+
 using TileLayerPtr = std::shared_ptr<TileLayer>;
 using TileGroupPtr = std::shared_ptr<TileGroup>;
 using TileSpritePtr = std::shared_ptr<TileSprite>;

@@ -1,0 +1,489 @@
+// The game screen's state machine: the timer's pre-step, the dispatch, the states of
+// texts and of the level's opening, the escape menu and the ways out of the screen.
+
+#include "AppStateGame.h"
+
+#include "App.h"
+#include "AppStateStartGame.h"
+#include "AppStateTitle.h"
+#include "ColorBar.h"
+#include "Com.h"
+#include "Elapsed.h"
+#include "Language.h"
+#include "LevelTimer.h"
+#include "Menu.h"
+#include "MiniMap.h"
+#include "Save.h"
+#include "SmallMap.h"
+#include "Sound.h"
+#include "StepsBar.h"
+#include "TextBox.h"
+#include "platform/Actuate.h"
+
+using platform::Actuate;
+using platform::Quad;
+using S = AppStateGame::States;
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+// --- States as values ---
+
+const char* AppStateGame::States::name() const {
+  static const char* names[] = {"Continue",     "RestartTimer", "ShowFace",   "NextIntro",    "WaitIron",
+                                "AutoMove",     "ChooseMove",   "FlameUp",    "Teleport",     "BlankFlash",
+                                "BackToStart",  "Eject",        "ShowText",   "WaitText",     "HideText",
+                                "RemoveCurtain", "Start",       "StartGather", "Gather",      "DisplayInfo",
+                                "Win",          "EndGame",      "DoNothing",  "VoidState",    "NewMaskIntro",
+                                "LevelNumber",  "TimeUp",       "EndTimeUp",  "WaitExitMenu", "ExitMenu",
+                                "ResumeGame",   "AbandonGame",  "ExitApp"};
+  static_assert(std::size(names) == std::variant_size_v<Value>);
+  return names[value.index()];
+}
+
+bool AppStateGame::States::Next::operator==(const Next& o) const {
+  if (!ptr_ || !o.ptr_) return !ptr_ && !o.ptr_;
+  return *ptr_ == *o.ptr_;
+}
+
+bool AppStateGame::States::operator==(const States& o) const {
+  if (value.index() != o.value.index()) return false;
+  return std::visit(
+      [&o](const auto& a) -> bool {
+        using T = std::decay_t<decltype(a)>;
+        const T& b = *std::get_if<T>(&o.value);
+        if constexpr (requires { a.face; }) {
+          return a.face == b.face && a.next == b.next && bool(a.done) == bool(b.done);
+        } else if constexpr (requires { a.texts; }) {
+          return a.texts == b.texts && a.next == b.next;
+        } else if constexpr (requires { a.direction; }) {
+          return a.direction == b.direction && a.target == b.target;
+        } else if constexpr (requires { a.confirmed; }) {
+          return a.confirmed == b.confirmed && a.next == b.next;
+        } else if constexpr (requires { a.number; }) {
+          return a.number == b.number;
+        } else if constexpr (requires { a.done; }) {
+          return bool(a.done) == bool(b.done);
+        } else if constexpr (requires { a.delay; }) {
+          return a.text == b.text && a.next == b.next && a.delay == b.delay;
+        } else if constexpr (requires { a.seconds; }) {
+          return a.next == b.next && a.seconds == b.seconds;
+        } else if constexpr (requires { a.text; a.next; }) {
+          return a.text == b.text && a.next == b.next;
+        } else if constexpr (requires { a.text; }) {
+          return a.text == b.text;
+        } else if constexpr (requires { a.screen; }) {
+          return a.screen == b.screen;
+        } else if constexpr (requires { a.kind; }) {
+          return a.kind.sameAs(b.kind);
+        } else if constexpr (requires { a.next; }) {
+          return a.next == b.next;
+        } else {
+          return true;
+        }
+      },
+      value);
+}
+
+// --- The frame ---
+
+void AppStateGame::update() {
+  if (quitRequested_) {
+    quitRequested_ = false;
+    disposeScreen();
+    app->quit();
+    return;
+  }
+
+  if (!playRainbow && !timeUp && timer && timer->started) {
+    timer->update();
+    if (timer->done) {
+      Sound::fadeOutTheme(true, 0.1, 0, 0, 0);
+      timeUp = true;
+      state = S::TimeUp{};
+      return;
+    }
+  }
+  // An animation's completion may have replaced the state since the time ran out.
+  if (timeUp && !launchedTimeUp) state = S::TimeUp{};
+
+  // The handlers replace `state`; they run on a copy so their argument outlives that.
+  const States current = state;
+  std::visit(Overloaded{
+                 [this](const S::Continue& s) { runContinue(s); },
+                 [this](const S::RestartTimer& s) { runRestartTimer(s); },
+                 [this](const S::ShowFace& s) { runShowFace(s); },
+                 [this](const S::NextIntro& s) { runNextIntro(s); },
+                 [this](const S::WaitIron&) { runWaitIron(); },
+                 [this](const S::AutoMove& s) { runAutoMove(s); },
+                 [this](const S::FlameUp& s) { runFlameUp(s); },
+                 [this](const S::Teleport& s) { runTeleport(s); },
+                 [this](const S::BlankFlash& s) { runBlankFlash(s); },
+                 [this](const S::BackToStart&) { runBackToStart(); },
+                 [this](const S::Eject&) { runEject(); },
+                 [this](const S::ShowText& s) { runShowText(s); },
+                 [this](const S::HideText& s) { runHideText(s); },
+                 [this](const S::RemoveCurtain& s) { runRemoveCurtain(s); },
+                 [this](const S::Start&) { runStart(); },
+                 [this](const S::StartGather&) { runStartGather(); },
+                 [this](const S::Gather& s) { runGather(s); },
+                 [this](const S::DisplayInfo& s) { runDisplayInfo(s); },
+                 [this](const S::Win&) { runWin(); },
+                 [this](const S::EndGame& s) { runEndGame(s); },
+                 [this](const S::NewMaskIntro& s) { runNewMaskIntro(s); },
+                 [this](const S::LevelNumber& s) { runLevelNumber(s); },
+                 [this](const S::TimeUp&) { runTimeUp(); },
+                 [this](const S::EndTimeUp&) { runEndTimeUp(); },
+                 [this](const S::ExitMenu&) { runExitMenu(); },
+                 [this](const S::ResumeGame&) { runResumeGame(); },
+                 [this](const S::AbandonGame&) { runAbandonGame(); },
+                 [this](const S::ExitApp&) { runExitApp(); },
+                 // ChooseMove, WaitText and WaitExitMenu wait for input; DoNothing and
+                 // VoidState wait for an animation.
+                 [](const auto&) {},
+             },
+             current.value);
+}
+
+// --- Shared devices ---
+
+platform::SpritePtr AppStateGame::addProxy(double alpha) {
+  auto proxy = std::make_shared<platform::Sprite>();
+  proxy->alpha = alpha;
+  addChild(proxy);
+  return proxy;
+}
+
+void AppStateGame::clearHelp() { help->write("", app->stageHeight - 50); }
+
+// --- Texts and the opening ---
+
+void AppStateGame::runContinue(const States::Continue& s) {
+  clearHelp();
+  updateSmallMap();
+  currentlyPlayingAction = false;
+  state = *s.next;
+}
+
+void AppStateGame::runRestartTimer(const States::RestartTimer& s) {
+  currentlyPlayingAction = false;
+  keypressed = false;
+  timer->resume();
+  state = *s.next;
+}
+
+void AppStateGame::runNextIntro(const States::NextIntro& s) {
+  clearHelp();
+  if (s.texts && !s.texts->empty() && !bypassTexts) {
+    std::vector<std::string> rest(s.texts->begin() + 1, s.texts->end());
+    state = S::ShowText{s.texts->front(), S::NextIntro{std::move(rest), s.next}};
+    return;
+  }
+  state = *s.next;
+}
+
+void AppStateGame::runShowText(const States::ShowText& s) {
+  textBox->write(s.text);
+  state = S::WaitText{s.next};
+  textBox->alpha = 1;
+  textBox->update();
+  if (!haikuPlayed) {
+    Sound::haiku();
+    haikuPlayed = true;
+  }
+}
+
+void AppStateGame::runHideText(const States::HideText& s) {
+  state = S::VoidState{};
+  auto proxy = addProxy(0);
+  const S::Next next = s.next;
+  Actuate::tween(proxy, 0.5, {.alpha = 0})
+      .ease(Quad::easeIn)
+      .onUpdate([this, proxy] {
+        textBox->alpha = proxy->alpha;
+        textBox->update();
+      })
+      .onComplete([this, proxy, next] {
+        currentlyPlayingAction = false;
+        state = *next;
+        removeChild(proxy);
+      });
+}
+
+void AppStateGame::runDisplayInfo(const States::DisplayInfo& s) {
+  state = *s.next;
+  if (!canDisplayInfo) return;
+  canDisplayInfo = false;
+  auto proxy = addProxy(1);
+  timeBox->write(s.text, TIMEBOX_Y);
+  timeBox->alpha = 0;
+  timeBox->visible = true;
+  Actuate::tween(proxy, 0.4, {.alpha = 0})
+      .ease(Quad::easeIn)
+      .delay(0.4 + s.delay)
+      .onUpdate([this, proxy] {
+        timeBox->alpha = proxy->alpha;
+        timeBox->update();
+      })
+      .onComplete([this, proxy] {
+        timeBox->visible = false;
+        timeBox->alpha = 1;
+        removeChild(proxy);
+        canDisplayInfo = true;
+      });
+}
+
+void AppStateGame::runShowFace(const States::ShowFace& s) {
+  state = S::DoNothing{};
+  auto face = std::make_shared<platform::TileSprite>(*chaplayer, s.face);
+  face->x = app->centerX;
+  face->y = app->centerY;
+  face->alpha = 0;
+  chapGroup->addChild(face);
+  chaplayer->render();
+  Sound::haiku();
+
+  auto proxy = addProxy(0);
+  auto step = [this, proxy, face] {
+    face->alpha = proxy->alpha;
+    chaplayer->render();
+  };
+  const S::Next next = s.next;
+  const S::Callback done = s.done;
+  Actuate::tween(proxy, 0.5, {.alpha = 1}).ease(Quad::easeIn).onUpdate(step).onComplete([=, this] {
+    Actuate::tween(proxy, 0.5, {.alpha = 0}).ease(Quad::easeOut).delay(2).onUpdate(step).onComplete([=, this] {
+      removeChild(proxy);
+      chapGroup->removeChild(face.get());
+      chaplayer->render();
+      if (done) done();
+      state = *next;
+    });
+  });
+}
+
+void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
+  state = S::DoNothing{};
+  const std::string icon = Com::getTypeIcon(s.kind);
+  const std::string faceName = App::HD ? "HD_" + icon + "_mask" : icon + "_mask_hd";
+  Sound::haiku();
+
+  const std::string kindName = Language::get("gallery_" + icon).value_or("");
+  timeBox->write(Language::format(Language::get("introducing").value_or(""), Language::Values{{"n", kindName}}),
+                 TIMEBOX_Y);
+  timeBox->visible = true;
+  help->write(Language::get("desc_" + icon).value_or(""), app->stageHeight - 100);
+
+  auto face = std::make_shared<platform::TileSprite>(*chaplayer, faceName);
+  face->x = app->centerX;
+  face->y = app->centerY;
+  face->alpha = 0;
+  chapGroup->addChild(face);
+  chaplayer->render();
+
+  auto proxy = addProxy(0);
+  Actuate::tween(proxy, 0.5, {.alpha = 1})
+      .ease(Quad::easeIn)
+      .onUpdate([this, proxy, face] {
+        face->alpha = proxy->alpha;
+        chaplayer->render();
+      })
+      .onComplete([this, proxy, face] {
+        Actuate::tween(proxy, 0.5, {.alpha = 0})
+            .ease(Quad::easeOut)
+            .delay(8)
+            .onUpdate([this, proxy, face] {
+              face->alpha = proxy->alpha;
+              timeBox->alpha = proxy->alpha;
+              chaplayer->render();
+              timeBox->update();
+            })
+            .onComplete([this, proxy, face] {
+              clearHelp();
+              timeBox->write("", TIMEBOX_Y);
+              timeBox->alpha = 1;
+              timeBox->visible = false;
+              timeBox->update();
+              removeChild(proxy);
+              chapGroup->removeChild(face.get());
+              chaplayer->render();
+              state = getStartState();
+            });
+      });
+}
+
+void AppStateGame::runLevelNumber(const States::LevelNumber& s) {
+  state = S::DoNothing{};
+  Sound::haiku();
+  auto proxy = addProxy(0);
+  auto step = [this, proxy] {
+    levelnumber->alpha = proxy->alpha;
+    levelnumber->update();
+  };
+  const S::Next next = s.next;
+  Actuate::tween(proxy, 0.5, {.alpha = 1}).ease(Quad::easeOut).onUpdate(step).onComplete([=, this] {
+    Actuate::tween(proxy, 0.3, {.alpha = 0}).ease(Quad::easeIn).delay(0.8).onUpdate(step).onComplete([=, this] {
+      removeChild(proxy);
+      removeChild(levelnumber);
+      levelnumber.reset();
+      state = *next;
+    });
+  });
+}
+
+void AppStateGame::runRemoveCurtain(const States::RemoveCurtain& s) {
+  state = S::DoNothing{};
+  const S::Next next = s.next;
+  Actuate::tween(hide, s.seconds, {.alpha = 0}).ease(Quad::easeOut).delay(0.1).onComplete([this, next] {
+    state = *next;
+  });
+}
+
+void AppStateGame::runStart() {
+  drawCell(0, 0, gathering);
+  updateSmallMap();
+  uilayer->render();
+  hblock->x = curMask->x;
+  vblock->y = curMask->y;
+  Save::addMask(curCell->type);
+
+  const auto tutorial = Save::tutorial();
+  const int seen = tutorial.getInt("seenStart");
+  tutorial.set("seenStart", seen + 1);
+  if (seen >= Com::TUTORIAL || playRainbow) {
+    state = S::ChooseMove{};
+    return;
+  }
+  Save::saveSettings();
+  state = S::DisplayInfo{Language::getRandomValue("tutorial_seenStart").value_or(""), S::ChooseMove{}, 1};
+  if (tutorial.getBool("firstStep")) {
+    tutorial.set("firstStep", false);
+    Save::saveSettings();
+    help->write(Language::get("tutorial_firstStep").value_or(""), app->stageHeight - 50);
+  }
+}
+
+void AppStateGame::runWaitIron() {
+  if (Elapsed::started && Elapsed::done()) {
+    updateSmallMap();
+    state = S::DisplayInfo{Language::get("mode_iron_ok").value_or(""), S::ChooseMove{}, 0.1};
+  }
+}
+
+// --- Play ---
+
+void AppStateGame::runAutoMove(const States::AutoMove& s) {
+  state = S::DoNothing{};
+  auto proxy = addProxy(0);
+  const MOVE direction = s.direction;
+  const int target = s.target;
+  Actuate::tween(proxy, 0.7, {.alpha = 1}).onComplete([this, proxy, direction, target] {
+    switch (direction) {
+      case MOVE_LEFT: moveLeft(target); break;
+      case MOVE_RIGHT: moveRight(target); break;
+      case MOVE_UP: moveUp(target); break;
+      case MOVE_DOWN: moveDown(target); break;
+    }
+    removeChild(proxy);
+  });
+}
+
+void AppStateGame::runBlankFlash(const States::BlankFlash& s) {
+  state = S::DoNothing{};
+  const S::Callback done = s.done;
+  Actuate::tween(blank, 0.9, {.alpha = 1}).ease(Quad::easeIn).onComplete([done] {
+    if (done) done();
+  });
+}
+
+void AppStateGame::runBackToStart() {
+  curCell = map->getStart();
+  smallMap->reset();
+  maplayer->render();
+  state = S::BlankFlash{[this] {
+    removeCurrentFlame();
+    drawCell();
+    updateSmallMap();
+    Actuate::tween(blank, 1.0, {.alpha = 0}).ease(Quad::easeOut).delay(0.1).onComplete([this] {
+      state = S::ChooseMove{};
+    });
+  }};
+}
+
+void AppStateGame::runEject() {
+  state = S::DoNothing{};
+  Sound::fadeOutTheme(true, 0.5);
+  Sound::lose();
+  Actuate::tween(hide, 0.3, {.alpha = 1}).ease(Quad::easeIn).onComplete([this] {
+    haikuPlayed = true;
+    state = S::NextIntro{std::vector<std::string>{Language::get("mode_eject").value_or("")},
+                         S::EndGame{StateClass::of<AppStateGame>()}};
+  });
+}
+
+void AppStateGame::runEndGame(const States::EndGame& s) {
+  state = S::DoNothing{};
+  next(s.screen);
+}
+
+// --- The escape menu ---
+
+void AppStateGame::runExitMenu() {
+  state = S::DoNothing{};
+  Actuate::tween(hide, 0.3, {.alpha = 1}).ease(Quad::easeIn).onComplete([this] {
+    escapeMenu->show([this] {
+      state = S::WaitExitMenu{};
+      keypressed = false;
+    });
+  });
+}
+
+void AppStateGame::runResumeGame() {
+  state = S::DoNothing{};
+  escapeMenu->hide([this] {
+    Actuate::tween(hide, 0.3, {.alpha = 0}).ease(Quad::easeIn).onComplete([this] {
+      state = S::ChooseMove{};
+      timer->resume();
+    });
+  });
+}
+
+void AppStateGame::runAbandonGame() {
+  state = S::DoNothing{};
+  Sound::fadeOutTheme(true, 0.5);
+  escapeMenu->hide([this] {
+    replay = false;
+    if (Save::maskGalleryEnabled()) next<AppStateStartGame>();
+    else next<AppStateTitle>();
+  });
+}
+
+void AppStateGame::runExitApp() {
+  state = S::DoNothing{};
+  Sound::fadeOutTheme(true);
+  // The menu's own fade ends here; the screen goes away at the start of the next
+  // frame, not under the tween that is still calling back.
+  escapeMenu->hide([this] { quitRequested_ = true; });
+}
+
+// --- Clearing the level ---
+
+void AppStateGame::cleanup() {
+  if (stepsBar && layer->contains(stepsBar.get())) removeChild(stepsBar);
+  for (const auto& sketch : {mm_left, mm_right, mm_up, mm_down}) sketch->reset();
+  smallMap->cleanup();
+  maplayer->render();
+  if (curMask) maskGroup->removeChild(curMask.get());
+  curMask.reset();
+  uilayer->render();
+  removeCurrentFlame();
+  if (!playRainbow) timer->stop();
+  if (layer->contains(timer.get())) removeChild(timer);
+  colorBar->dispose();
+  uilayer->render();
+}

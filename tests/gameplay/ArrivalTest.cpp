@@ -1,0 +1,222 @@
+// Arriving on a cell: the beginner's hints and their counters, the gallery's new
+// kinds, and the kinds that act on arrival.
+#include "GameplaySupport.h"
+#include "SmallMap.h"
+#include "Sound.h"
+
+using namespace gameplay_test;
+using platform::KeyCode::DOWN;
+using platform::KeyCode::LEFT;
+using platform::KeyCode::RIGHT;
+
+namespace {
+
+// Level 1: NN(0) SS(1) red(2) / MM(3) BB(4) WW(5) / BT(6) EJ(7) PP(8).
+class Arrival : public GameplayFixture {
+protected:
+  void SetUp() override {
+    GameplayFixture::SetUp();
+    useChapters("arrivals");
+    // No weird cell takes effect unless a test says so.
+    AppStateGame::random = [](int) { return 0; };
+  }
+  // The gallery with the level's colour too, so no arrival announces a new kind.
+  static Json galleryWithRed() {
+    Json gallery = fullGallery();
+    gallery.push_back(Save::galleryKey(CellType::color("red")));
+    return gallery;
+  }
+  bool walk(const std::vector<int>& keys) {
+    for (int key : keys)
+      if (!press(key)) return false;
+    return true;
+  }
+  // The info line on its way, if any.
+  std::string info() {
+    AppStateGame* s = game();
+    return s->timeBox->visible ? s->timeBox->txt->text() : "";
+  }
+  bool oneOf(const std::string& key, const std::string& shown) {
+    const auto texts = Language::getArray(key);
+    return texts && std::find(texts->begin(), texts->end(), shown) != texts->end();
+  }
+};
+
+struct HintCase {
+  const char* name;
+  const char* counter;
+  const char* texts;  // the hint's text list
+  std::vector<int> path;
+  bool gathering;
+  bool help;  // the "activate" help line comes with it
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+
+class Hints : public Arrival, public ::testing::WithParamInterface<HintCase> {};
+
+// Shown and saved while the counter was below 20; after that the counter still
+// rises, in memory only.
+TEST_P(Hints, ShownAndSavedAtNineteenNotAtTwenty) {
+  const HintCase& c = GetParam();
+  for (int seen : {19, 20}) {
+    SCOPED_TRACE(seen);
+    AppStateGame* s = play(7, 1, {{"maskGallery", galleryWithRed()}, {"curTutorial", {{c.counter, seen}}}});
+    // The opening counts level starts and may show its own hint: let it pass.
+    Save::tutorial().set(c.counter, seen);
+    g.h().runFor(2);
+    s->gathering = c.gathering;
+    ASSERT_TRUE(walk(c.path));
+    EXPECT_EQ(Save::tutorial().getInt(c.counter), seen + 1);
+    if (seen == 19) {
+      EXPECT_TRUE(oneOf(c.texts, info())) << info();
+      EXPECT_EQ(s->help->txt->text(), c.help ? text("activate") : "");
+      EXPECT_EQ(savedSlot()["curTutorial"][c.counter], 20);
+    } else {
+      EXPECT_EQ(info(), "");
+      EXPECT_EQ(s->help->txt->text(), "");
+      EXPECT_EQ(savedSlot()["curTutorial"][c.counter], 20);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Hints,
+    ::testing::Values(HintCase{"Neutral", "seenNeutral", "tutorial_seenNeutral", {LEFT}, false, false},
+                      HintCase{"Colour", "seenColor", "tutorial_seenColor", {RIGHT}, false, true},
+                      HintCase{"PlacedMean", "seenMean", "tutorial_seenMean", {LEFT, DOWN}, false, true},
+                      HintCase{"StartWhileGathering", "seenStart", "tutorial_seenStartActive", {RIGHT, LEFT},
+                               true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Arrival, NoHintOnAStartBeforeGatheringNorOnAMeanCellWhileGathering) {
+  AppStateGame* s = play(7, 1, {{"maskGallery", galleryWithRed()},
+                                {"curTutorial", {{"seenStart", 25}, {"seenMean", 5}}}});
+  const int seenStart = Save::tutorial().getInt("seenStart");
+  ASSERT_TRUE(walk({RIGHT, LEFT}));
+  EXPECT_EQ(info(), "");
+  EXPECT_EQ(Save::tutorial().getInt("seenStart"), seenStart) << "counted only while gathering";
+
+  ASSERT_TRUE(walk({LEFT}));
+  s->gathering = true;
+  ASSERT_TRUE(walk({DOWN}));  // the placed mean cell
+  EXPECT_EQ(info(), "");
+  EXPECT_EQ(s->help->txt->text(), "");
+  EXPECT_EQ(Save::tutorial().getInt("seenMean"), 6);
+  EXPECT_EQ(savedSlot()["curTutorial"]["seenMean"], 5);
+}
+
+TEST_F(Arrival, ANewKindIsAnnouncedOnceAndKeptInTheGallery) {
+  AppStateGame* s = play(7, 1, {{"maskGallery", galleryWithRed()}});
+  Json& gallery = Save::curSlot["maskGallery"];
+  const std::string neutral = Save::galleryKey(CellType::NEUTRAL);
+  gallery.erase(std::find(gallery.begin(), gallery.end(), Json(neutral)));
+  const int flameups = plays("flameup");
+
+  ASSERT_TRUE(walk({LEFT}));
+  EXPECT_EQ(info(), text("gallery_add"));
+  EXPECT_EQ(plays("flameup"), flameups + 1);
+  const Json saved = savedSlot()["maskGallery"];
+  EXPECT_NE(std::find(saved.begin(), saved.end(), Json(neutral)), saved.end());
+
+  g.h().runFor(1);  // the line is gone
+  ASSERT_TRUE(walk({RIGHT, LEFT}));
+  EXPECT_EQ(info(), "");
+  EXPECT_EQ(plays("flameup"), flameups + 1);
+  EXPECT_EQ(s->state, S(S::ChooseMove{}));
+}
+
+TEST_F(Arrival, ABrokenCellWarnsThatItWillBeGone) {
+  play(7, 1);
+  ASSERT_TRUE(walk({DOWN}));
+  EXPECT_TRUE(oneOf("mode_broken", info())) << info();
+}
+
+// A weird cell switches the detours on with a draw above 55, for the rest of the
+// level; a lower draw does nothing this time.
+TEST_F(Arrival, AWeirdCellTakesEffectAboveFiftyFive) {
+  AppStateGame* s = play(7, 1, {{"maskGallery", galleryWithRed()}});
+  int draw = 55;
+  AppStateGame::random = [&](int bound) {
+    EXPECT_EQ(bound, 100);
+    return draw;
+  };
+  ASSERT_TRUE(walk({RIGHT, DOWN}));
+  EXPECT_FALSE(s->weirdMode);
+  EXPECT_FALSE(s->curCell->state.active);
+  EXPECT_EQ(info(), "");
+
+  ASSERT_TRUE(walk({platform::KeyCode::UP}));
+  draw = 56;
+  const int means = plays("mean");
+  ASSERT_TRUE(walk({DOWN}));
+  EXPECT_TRUE(s->weirdMode);
+  EXPECT_TRUE(s->curCell->state.active);
+  EXPECT_EQ(info(), text("mode_weird"));
+  EXPECT_EQ(plays("mean"), means + 1);
+}
+
+TEST_F(Arrival, APauseCellHoldsTheTimer) {
+  AppStateGame* s = play(7, 1);
+  s->gathering = true;
+  s->timer->start();
+  ASSERT_TRUE(walk({RIGHT, DOWN, DOWN}));
+  const int haikus = plays("haiku");
+  EXPECT_EQ(info(), text("mode_pause"));
+  ASSERT_TRUE(s->timer->pause.has_value());
+  const int ticks = s->timer->doneSoFar;
+  g.h().runFor(3);
+  EXPECT_EQ(s->timer->doneSoFar, ticks) << "no second passes during the pause";
+  g.h().runFor(3);
+  EXPECT_FALSE(s->timer->pause.has_value());
+  EXPECT_TRUE(s->timer->started);
+  EXPECT_GE(haikus, 1);
+}
+
+// The automatic cell draws among its open sides only; its choice shows in red on
+// medium difficulty and in a replay.
+struct AutoCase {
+  const char* name;
+  int difficulty;
+  bool replay;
+  bool red;
+};
+
+void PrintTo(const AutoCase& c, std::ostream* os) { *os << c.name; }
+
+class AutomaticCell : public Arrival, public ::testing::WithParamInterface<AutoCase> {};
+
+TEST_P(AutomaticCell, DrawsAnOpenSideAndMarksItWhereTheModeSays) {
+  const AutoCase& c = GetParam();
+  AppStateGame::replay = c.replay;
+  AppStateGame::levelIdx = 1;
+  AppStateGame* s = play(7, 2, {{"settings", {{"difficultyLevel", c.difficulty}}}});
+  int bound = -1;
+  AppStateGame::random = [&](int b) {
+    bound = b;
+    return 1;
+  };
+  g.h().keyPress(RIGHT);
+  ASSERT_TRUE(until<S::AutoMove>(2));
+  EXPECT_EQ(bound, 2) << "left and down are open";
+  EXPECT_EQ(s->state, S(S::AutoMove{MOVE_DOWN, 2}));
+  EXPECT_EQ(s->smallMap->block_down_red->visible, c.red);
+  ASSERT_TRUE(until<S::ChooseMove>(3));
+  EXPECT_EQ(s->curCell->type.index(), CellType::NEUTRAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AutomaticCell,
+                         ::testing::Values(AutoCase{"Hard", 2, false, false}, AutoCase{"Easy", 0, false, false},
+                                           AutoCase{"Medium", 1, false, true}, AutoCase{"Replay", 2, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Arrival, AnAutomaticCellCutOffOnEverySideLeavesPlayThere) {
+  AppStateGame* s = play(7, 3);  // SS BB AU: the broken cell goes as the mask leaves it
+  ASSERT_TRUE(walk({RIGHT, RIGHT}));
+  EXPECT_EQ(s->curCell->type.index(), CellType::AUTO);
+  EXPECT_EQ(s->state, S(S::ChooseMove{}));
+  EXPECT_TRUE(press(LEFT)) << "a bump, and play goes on";
+  EXPECT_EQ(s->curCell->type.index(), CellType::AUTO);
+}
+
+}  // namespace
