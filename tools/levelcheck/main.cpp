@@ -1,19 +1,25 @@
 // levelcheck: loads every level of chapter files through the game's own readers,
 // prints what each level holds and fails, naming the level, on anything that would
-// break or spoil play.
+// break or spoil play. Every level is played through by the solver: it must be
+// winnable from each start cell whatever the random cells do, hold no dead end, and its
+// fastest gather phase must fit in half the time budget.
 //
-//   levelcheck [--quiet] FILE.chap...
+//   levelcheck [--quiet] [--levels N] FILE.chap...
 //
-// A file named rainbow.chap or shadow.chap is checked as that special labyrinth.
+// A file named rainbow.chap or shadow.chap is checked as that special labyrinth; any
+// other holds the chapter game, which counts N levels (50 unless told).
 
 #include "CellType.h"
 #include "Chapter.h"
 #include "GameError.h"
+#include "LevelSolver.h"
 #include "Map.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -27,6 +33,7 @@ constexpr int kMaxTeleports = 19;  // a 20th would share its number with the fir
 struct Checker {
   bool quiet = false;
   int faults = 0;
+  int levelCount = Com::LEVELS;
 
   void fault(const std::string& where, const std::string& what) {
     std::cerr << where << ": " << what << "\n";
@@ -40,20 +47,6 @@ struct Checker {
 
   static bool isLowerWord(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  }
-
-  // The budgets a level can get, over every start cell the random pick may choose.
-  static std::pair<int, int> budgetRange(const std::string& data, size_t startCount) {
-    size_t pick = 0;
-    Map grid("check", [&](int) { return int(pick); });
-    grid.load(data);
-    int low = grid.getTime(), high = low;
-    for (pick = 1; pick < startCount; ++pick) {
-      grid.getStart();
-      low = std::min(low, grid.getTime());
-      high = std::max(high, grid.getTime());
-    }
-    return {low, high};
   }
 
   void checkLevel(const std::string& where, const LevelRecord& level, const std::string& special) {
@@ -93,25 +86,79 @@ struct Checker {
       fault(where, std::string("no exit cell ") + (special == "rainbow" ? "XX" : "AZ"));
     }
 
+    bool timed = special.empty() && grid.useTime();
+    if (special.empty() && level.time && *level.time > 0 && !grid.useTime()) {
+      fault(where, "t=" + std::to_string(*level.time) + " but no neutral cell: no timer runs in this level");
+    }
+
     std::ostringstream line;
-    line << where << ": " << grid.colTotal << "x" << grid.rowTotal << ", kinds";
+    line << where << ": " << grid.colTotal << "x" << grid.rowTotal << ", " << grid.indexTable.size() << " cells, kinds";
     for (const CellType& t : grid.getTypes()) line << " " << t.toString();
     line << ", colours";
     if (colours.empty()) line << " none";
     for (const auto& [name, count] : colours) line << " " << name << "(" << count << ")";
-    bool ownFire = level.masks && *level.masks > 0;
-    line << ", fire " << (ownFire ? *level.masks : grid.getRequiredFire()) << (ownFire ? " (m)" : "");
-    if (!special.empty() || !grid.useTime()) {
-      line << ", no timer";
-    } else if (level.time && *level.time > 0) {
-      line << ", time " << *level.time * Com::TIMER << " s (t)";
-    } else if (start) {
-      auto [low, high] = budgetRange(level.data, grid.starts.size());
-      line << ", time " << low;
-      if (high != low) line << "-" << high;
-      line << " s";
+    if (special.empty()) {
+      SolverRules rules = LevelSolver::rulesOf(level, false);
+      int easy = rules.requiredFire > 3 ? rules.requiredFire - 1 : rules.requiredFire;
+      bool ownFire = level.masks && *level.masks > 0;
+      line << ", fire " << rules.requiredFire << (ownFire ? " (m)" : "") << " (easy " << easy << ")";
     }
+    if (start) solveLevel(where, level, special, timed, line);
     info(line.str());
+  }
+
+  static std::string range(int low, int high) {
+    return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
+  }
+
+  void solveLevel(const std::string& where, const LevelRecord& level, const std::string& special, bool timed,
+                  std::ostringstream& line) {
+    LevelSolver solver(level.data, LevelSolver::rulesOf(level, !special.empty()));
+    LevelReport report = solver.check(level);
+    for (const std::string& f : report.faults) fault(where, f);
+    if (report.starts.empty()) return;
+    Map& grid = solver.grid();
+    int budgetLow = 1 << 30, budgetHigh = 0, padLow = 1 << 30, padHigh = 0;
+    int movesLow = 1 << 30, movesHigh = -1, luckyLow = 1 << 30;
+    double gatherHigh = 0, ratioHigh = 0;
+    for (const StartReport& s : report.starts) {
+      const CellRecord* cell = grid.getCell(s.cell)->cell;
+      std::string from = "from the start at row " + std::to_string(cell->i + 1) + " column " + std::to_string(cell->j + 1);
+      if (!s.winnable) {
+        fault(where, "cannot be won " + from + (s.luckyMoves < 0 ? ": no way leads to a win"
+                                                                   : ": a random cell can lead where no win is possible"));
+        continue;
+      }
+      budgetLow = std::min(budgetLow, s.budget);
+      budgetHigh = std::max(budgetHigh, s.budget);
+      padLow = std::min(padLow, s.padBudget);
+      padHigh = std::max(padHigh, s.padBudget);
+      movesLow = std::min(movesLow, s.moves);
+      movesHigh = std::max(movesHigh, s.moves);
+      luckyLow = std::min(luckyLow, s.luckyMoves);
+      gatherHigh = std::max(gatherHigh, s.gatherSeconds);
+      if (timed) {
+        ratioHigh = std::max(ratioHigh, s.gatherSeconds / s.padBudget);
+        if (s.gatherSeconds * 2 > s.padBudget) {
+          std::ostringstream text;
+          text << "the fastest gather phase " << from << " takes " << s.gatherSeconds
+               << " s, more than half the gamepad's budget of " << s.padBudget << " s";
+          fault(where, text.str());
+        }
+      }
+    }
+    if (movesHigh < 0) return;
+    if (timed) {
+      line << ", time " << range(budgetLow, budgetHigh) << " s (gamepad " << range(padLow, padHigh) << " s)";
+    } else {
+      line << ", no timer";
+    }
+    line << ", fastest win " << range(movesLow, movesHigh) << " moves (at best " << luckyLow << ")";
+    if (timed) {
+      line << ", gather " << std::fixed << std::setprecision(1) << gatherHigh << " s = " << std::setprecision(0)
+           << ratioHigh * 100 << " % of the budget";
+    }
+    line << ", " << report.states << " states";
   }
 
   void checkFile(const std::string& path) {
@@ -142,7 +189,14 @@ struct Checker {
         break;
       }
     }
-    if (special.empty()) checkPlayOrder(path);
+    if (special.empty()) {
+      checkPlayOrder(path);
+      size_t total = 0;
+      for (const ChapterRecord& chapter : chapters) total += chapter.levels ? chapter.levels->size() : 0;
+      if (int(total) != levelCount) {
+        fault(path, "holds " + std::to_string(total) + " levels; the chapter game counts " + std::to_string(levelCount));
+      }
+    }
 
     bool specialLevel = false;
     for (const ChapterRecord& chapter : chapters) {
@@ -193,12 +247,14 @@ int main(int argc, char** argv) {
     std::string arg = argv[a];
     if (arg == "--quiet") {
       checker.quiet = true;
+    } else if (arg == "--levels" && a + 1 < argc) {
+      checker.levelCount = std::atoi(argv[++a]);
     } else {
       files.push_back(arg);
     }
   }
   if (files.empty()) {
-    std::cerr << "usage: levelcheck [--quiet] FILE.chap...\n";
+    std::cerr << "usage: levelcheck [--quiet] [--levels N] FILE.chap...\n";
     return 2;
   }
   for (const std::string& file : files) checker.checkFile(file);
