@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -109,7 +110,7 @@ protected:
     AppStateGame::levelIdx = 0;
     std::cout << "run: " << frames << " frames, "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count()
-              << " s wall time, seed " << seed << std::endl;
+              << " s wall time, seed " << seed << ", " << chanceVisits << " random cells sought out" << std::endl;
     for (const std::string& d : disagreements) std::cout << "disagreement: " << d << std::endl;
   }
 
@@ -276,7 +277,9 @@ protected:
 
   // Plays the level on screen to its win, from its opening to the screen that
   // follows. `waste` first walks to a neighbour and back, two moves more than needed.
-  LevelResult playLevel(bool waste = false) {
+  // With `curious`, the player first walks to the nearest cell whose outcome is left
+  // to chance, so the plans that follow start from what chance made of it.
+  LevelResult playLevel(bool waste = false, bool curious = false) {
     LevelResult result;
     if (!until([] { return game() != nullptr; }, 20)) {
       ADD_FAILURE() << "no game screen";
@@ -298,6 +301,7 @@ protected:
     LevelSolver solver(screen->curLevel.data, rules);
 
     if (waste) wasteTwoMoves(*screen);
+    if (curious) walkToChance(screen);
 
     int inputs = 0;
     while (game() == screen && inputs < 400) {
@@ -375,6 +379,47 @@ protected:
     return result;
   }
 
+  // The shortest walk over plain cells to a weird, automatic or back-to-start cell,
+  // taken with the same input as the plans'.
+  void walkToChance(AppStateGame* screen) {
+    const auto plain = [](CellType t) {
+      return t == CellType::START || t == CellType::NEUTRAL || t == CellType::COLOR || t == CellType::ROTATE;
+    };
+    const auto chance = [](CellType t) {
+      return t == CellType::WEIRD || t == CellType::AUTO || t == CellType::BACKTOSTART;
+    };
+    std::map<int, std::pair<int, SolverAction>> cameFrom;  // cell: previous cell, input
+    std::vector<int> todo{screen->curCell->idx};
+    cameFrom[todo[0]] = {-1, SolverAction::Activate};
+    int found = -1;
+    for (size_t k = 0; k < todo.size() && found < 0; ++k) {
+      const NeighbourEntry* e = screen->map->getCell(todo[k]);
+      if (!e) continue;
+      const std::pair<int, SolverAction> sides[] = {{e->left, SolverAction::Left},
+                                                    {e->right, SolverAction::Right},
+                                                    {e->up, SolverAction::Up},
+                                                    {e->down, SolverAction::Down}};
+      for (const auto& [t, a] : sides) {
+        const NeighbourEntry* n = t >= 0 ? screen->map->getCell(t) : nullptr;
+        if (!n || cameFrom.count(t)) continue;
+        cameFrom[t] = {todo[k], a};
+        if (chance(n->cell->type)) {
+          found = t;
+          break;
+        }
+        if (plain(n->cell->type)) todo.push_back(t);
+      }
+    }
+    if (found < 0) return;
+    std::vector<SolverAction> walk;
+    for (int c = found; cameFrom[c].first >= 0; c = cameFrom[c].first) walk.insert(walk.begin(), cameFrom[c].second);
+    for (SolverAction a : walk) {
+      input(a);
+      if (!settle(screen) || game() != screen) return;
+    }
+    ++chanceVisits;
+  }
+
   // A neighbour that acts on nobody's arrival, walked to and back.
   void wasteTwoMoves(AppStateGame& s) {
     const NeighbourEntry* entry = s.map->getCell(s.curCell->idx);
@@ -424,11 +469,11 @@ protected:
   }
 
   // Plays the chapter game's level on screen and checks what the save holds after it.
-  LevelResult playChapterLevel(bool waste = false) {
+  LevelResult playChapterLevel(bool waste = false, bool curious = true) {
     const Json before = savedSlot();
     const int count = before.value("levelCount", 0);
     const std::pair<int, int> place = savedPlace();
-    LevelResult r = playLevel(waste);
+    LevelResult r = playLevel(waste, curious && !waste);
     EXPECT_TRUE(r.won) << "chapter " << r.chapter << " level " << r.level;
     if (!r.won) throw std::runtime_error("level not won");
     EXPECT_EQ(std::make_pair(r.chapter, r.level), place) << "the screen plays another level than the saved one";
@@ -510,7 +555,8 @@ protected:
   unsigned seed = 20261214;
   std::mt19937 rng;
   bool gamepad = false;
-  int lastSteps = 0;  // the move count of the level on screen, last seen
+  int lastSteps = 0;
+  int chanceVisits = 0;  // random cells sought out on purpose  // the move count of the level on screen, last seen
   long frames = 0;
   std::chrono::steady_clock::time_point wallStart;
   std::set<std::string> metKinds;
