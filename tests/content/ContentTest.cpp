@@ -297,12 +297,71 @@ TEST_F(Content, EveryParticleDescriptionBuildsAnEmitter) {
   }
 }
 
+// What the level checker prints of each level: its cells and the fewest moves of any win.
+struct LevelFigures {
+  int cells = 0;
+  int fewestMoves = -1;
+};
+
 TEST_F(Content, ChapterFilesArePlayable) {
   std::string checker = std::string(ORVANEL_BINARY_DIR) + "/tools/levelcheck";
-  std::string command = checker + " --quiet";
+  std::string command = checker;
   for (const char* file : {"chapters", "rainbow", "shadow"})
     command += std::string(" ") + ORVANEL_SOURCE_DIR + "/media/levels/" + file + ".chap";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  command += " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << output;
+
+  // "FILE chapter C level L: WxH, N cells, ... (at best M), ..."
+  std::map<std::string, LevelFigures> figures;
+  for (const auto& line : split(output, '\n')) {
+    auto colon = line.find(": ");
+    auto cells = line.find(" cells, ");
+    auto best = line.find("(at best ");
+    if (colon == std::string::npos || cells == std::string::npos || best == std::string::npos) continue;
+    std::string where = line.substr(line.rfind('/', colon) + 1, colon - line.rfind('/', colon) - 1);
+    LevelFigures f;
+    f.cells = std::atoi(line.c_str() + line.rfind(' ', cells - 1) + 1);
+    f.fewestMoves = std::atoi(line.c_str() + best + 9);
+    figures[where] = f;
+  }
+  // The climax: true labyrinths, long from every start.
+  for (const char* file : {"rainbow", "shadow"}) {
+    SCOPED_TRACE(file);
+    const LevelFigures& f = figures[std::string(file) + ".chap chapter 1 level 0"];
+    EXPECT_GE(f.cells, 60);
+    EXPECT_GE(f.fewestMoves, 25);
+    // Dead ends (cells with one way out) and loops (more links than a tree of its cells has).
+    auto chapters = Chapter::getChapters(file, text(std::string("media/levels/") + file + ".chap"));
+    ASSERT_FALSE(chapters.empty());
+    Map map(file, [](int) { return 0; });
+    map.load(chapters.front().levels.value_or(std::vector<LevelRecord>{}).at(0).data);
+    int deadEnds = 0, links = 0;
+    for (const auto& [idx, e] : map.indexTable) {
+      int ways = (e.left >= 0) + (e.right >= 0) + (e.up >= 0) + (e.down >= 0);
+      deadEnds += ways == 1;
+      links += ways;
+    }
+    EXPECT_GE(deadEnds, 3);
+    EXPECT_GE(links / 2, int(map.indexTable.size()) + 2);
+  }
+  // The chapter game counts fifty levels; its last chapter has the longest roads.
+  auto game = Chapter::getChapters("chapters", text("media/levels/chapters.chap"));
+  size_t count = 0;
+  for (const auto& chapter : game) count += chapter.levels.value_or(std::vector<LevelRecord>{}).size();
+  EXPECT_EQ(count, size_t(Com::LEVELS));
+  ASSERT_FALSE(game.empty());
+  for (const auto& level : game.back().levels.value_or(std::vector<LevelRecord>{})) {
+    std::string where = "chapters.chap chapter " + std::to_string(*game.back().key) + " level " + std::to_string(*level.key);
+    SCOPED_TRACE(where);
+    ASSERT_TRUE(figures.count(where));
+    EXPECT_GE(figures[where].cells, 30);
+    EXPECT_GE(figures[where].fewestMoves, 40);
+  }
 
   struct Special {
     const char* file;
@@ -334,6 +393,43 @@ TEST_F(Content, ChapterFilesArePlayable) {
       for (const auto& [c, n] : count) EXPECT_EQ(n % 2, 0) << c << " has no twin";
     }
   }
+}
+
+// Each kind is brought in by a level with an intro text, and every kind of a level can be
+// reached on foot from a start (a cell reached only by teleport never enters the gallery).
+TEST_F(Content, ChaptersBringInEachKindOnFoot) {
+  Language::set("en");
+  std::set<int> met;
+  for (const char* file : {"chapters", "rainbow", "shadow"})
+    for (const auto& chapter : Chapter::getChapters(file, text(std::string("media/levels/") + file + ".chap"))) {
+      EXPECT_FALSE(chapter.name.value_or("").empty()) << file;
+      for (const auto& level : chapter.levels.value_or(std::vector<LevelRecord>{})) {
+        SCOPED_TRACE(std::string(file) + " " + level.intro);
+        Map map("check", [](int) { return 0; });
+        map.load(level.data);
+        std::set<int> kinds, onFoot;
+        std::vector<int> todo;
+        for (const auto& [idx, entry] : map.indexTable) kinds.insert(entry.cell->type.index());
+        for (CellRecord* s : map.starts) todo.push_back(s->idx);
+        std::set<int> seen(todo.begin(), todo.end());
+        while (!todo.empty()) {
+          NeighbourEntry* e = map.getCell(todo.back());
+          todo.pop_back();
+          onFoot.insert(e->cell->type.index());
+          if (e->cell->type == CellType::EJECT) continue;
+          for (int n : {e->left, e->right, e->up, e->down})
+            if (n >= 0 && seen.insert(n).second) todo.push_back(n);
+        }
+        EXPECT_EQ(onFoot, kinds);
+        bool brings = false;
+        for (int k : kinds) brings |= met.insert(k).second;
+        if (brings && std::string(file) == "chapters") {
+          EXPECT_FALSE(Language::getArray(level.intro).value_or(std::vector<std::string>{}).empty())
+              << "brings in a kind without an intro text";
+        }
+      }
+    }
+  EXPECT_EQ(met.size(), size_t(CellType::KIND_COUNT));
 }
 
 // Golden images: every tile of each sheet laid out in rows, and each font's alphabet.

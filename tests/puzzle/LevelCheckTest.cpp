@@ -39,13 +39,14 @@ std::string level(int key, const std::string& grid, const std::string& extra = "
 
 TEST(LevelCheck, AcceptsTheSampleFilesAndDescribesTheirLevels) {
   std::string data = std::string(ORVANEL_SOURCE_DIR) + "/tests/puzzle/data/";
-  CheckerRun run = runChecker(data + "chapters.chap " + data + "rainbow.chap " + data + "shadow.chap");
+  CheckerRun run = runChecker("--levels 3 " + data + "chapters.chap " + data + "rainbow.chap " + data + "shadow.chap");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("chapters.chap chapter 1 level 1: 3x3, kinds START NEUTRAL BROKEN TELEPORT(1) "
-                            "TELEPORT(2), colours red(2), fire 1, time 12 s"),
+  EXPECT_NE(run.output.find("chapters.chap chapter 1 level 1: 3x3, 8 cells, kinds START NEUTRAL BROKEN TELEPORT(1) "
+                            "TELEPORT(2), colours red(2), fire 1 (easy 1), time 12 s (gamepad 12 s), fastest win 6 moves "
+                            "(at best 6), gather 1.5 s = 12 % of the budget"),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("fire 2 (m), time 33 s (t)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("fire 2 (m) (easy 2), time 33 s (gamepad 32 s)"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("rainbow.chap chapter 1 level 0: 3x2"), std::string::npos) << run.output;
 }
 
@@ -75,6 +76,16 @@ TEST(LevelCheck, NamesTheFaultyLevel) {
            level(1, "SS") + "</levels></chapter></chapters>",
        "chapter keys are not 1, 2, 3 ...: chapter 2 has key 3"},
       {"rainbow.chap", chapterFile(level(0, "SS-NN")), "rainbow.chap chapter 1 level 0: no exit cell XX"},
+      {"chapters.chap", chapterFile(level(1, "red-SS-red")), "chapters.chap: holds 1 level; the chapter game counts 50"},
+      {"chapters.chap", chapterFile(level(1, "red-SS-red", " t=\"5\"")),
+       "chapter 1 level 1: t=5 but no neutral cell: no timer runs in this level"},
+      {"chapters.chap", chapterFile(level(1, "red-BB-SS-BB-red")),
+       "chapter 1 level 1: cannot be won from the start at row 1 column 3: no way leads to a win"},
+      {"chapters.chap", chapterFile(level(1, "red-SS-red-NN-NN", " t=\"2\"")),
+       "chapter 1 level 1: the fastest gather phase from the start at row 1 column 2 takes 2 s, more than half the "
+       "gamepad's budget of 3 s"},
+      {"chapters.chap", chapterFile(level(1, "red-SS-red-BB-AU")),
+       "chapter 1 level 1: the automatic cell at row 1 column 5 can be reached with no open direction"},
       {"shadow.chap", chapterFile(level(1, "SS-AZ")), "shadow.chap: lacks chapter 1, level 0"},
   };
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvanel-levelcheck-" + std::to_string(getpid()));

@@ -194,7 +194,8 @@ struct Checker {
       size_t total = 0;
       for (const ChapterRecord& chapter : chapters) total += chapter.levels ? chapter.levels->size() : 0;
       if (int(total) != levelCount) {
-        fault(path, "holds " + std::to_string(total) + " levels; the chapter game counts " + std::to_string(levelCount));
+        fault(path, "holds " + std::to_string(total) + (total == 1 ? " level" : " levels") + "; the chapter game counts " +
+                        std::to_string(levelCount));
       }
     }
 

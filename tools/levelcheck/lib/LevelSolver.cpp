@@ -34,7 +34,8 @@ enum Event : uint8_t {
   MAD,         // a mad teleport activated: any teleport of the grid
 };
 
-enum Flag : uint8_t { FAKE = 1, WEIRD = 2, GATHER = 4 };
+// HELD: a pause cell has held the timer since the last fire rose; the next one adds no time.
+enum Flag : uint8_t { FAKE = 1, WEIRD = 2, GATHER = 4, HELD = 8 };
 
 struct Node {
   uint64_t used = 0;       // fire cells drained (kFireDone once the required fire is in)
@@ -143,7 +144,7 @@ struct LevelSolver::Impl {
         colourCount = int(colourNames.size());
       }
       if (c.kind == CellType::BROKEN) c.broken = brokenCount++;
-      if (c.kind == CellType::NEUTRAL || c.kind == CellType::MEAN) c.fire = fireCount++;
+      if ((c.kind == CellType::NEUTRAL || c.kind == CellType::MEAN) && !rules.special) c.fire = fireCount++;
     }
     for (CellRecord* s : map.starts) starts.push_back(s->idx);
     const std::vector<int>& order = map.getTelOrder();
@@ -207,7 +208,10 @@ struct LevelSolver::Impl {
         if (!(n.flags & WEIRD)) n.event = WEIRD_DRAW;
         break;
       case CellType::PAUSE:
-        if (timed && gathering(n)) n.pause = kPause;
+        if (timed && gathering(n) && !(n.flags & HELD)) {
+          n.pause = kPause;
+          n.flags |= HELD;
+        }
         break;
       case CellType::NEUTRAL:
       case CellType::MEAN:
@@ -217,6 +221,7 @@ struct LevelSolver::Impl {
           bool last = std::popcount(n.used) >= rules.requiredFire;
           cost += charge(n, last ? kLastFlame : kFlame);
           n.pause = 0;
+          n.flags &= uint8_t(~HELD);
           if (last) n.used = kFireDone;
         }
         break;
@@ -313,13 +318,7 @@ struct LevelSolver::Impl {
         return;
       }
       case BACK:
-        for (int start : starts) {
-          Node n = s;
-          n.event = PLAYER;
-          n.pos = uint16_t(start);
-          int cost = charge(n, kBackToStart);
-          edge(intern(n), cost, 0, T_OUTCOME);
-        }
+        jumps(s, starts, kBackToStart);
         return;
       case WEIRD_DRAW:
         for (bool on : {true, false}) {
@@ -330,14 +329,19 @@ struct LevelSolver::Impl {
         }
         return;
       case MAD:
-        for (int target : teleportCells) {
-          Node n = s;
-          n.event = PLAYER;
-          n.pos = uint16_t(target);
-          int cost = charge(n, kTeleport);
-          edge(intern(n), cost, 0, T_OUTCOME);
-        }
+        jumps(s, teleportCells, kTeleport);
         return;
+    }
+  }
+
+  // Chance puts the mask on any of the targets behind a flash that lasts d; no arrival follows.
+  void jumps(const Node& s, const std::vector<int>& targets, int d) {
+    for (int target : targets) {
+      Node n = s;
+      n.event = PLAYER;
+      n.pos = uint16_t(target);
+      int cost = charge(n, d);
+      edge(intern(n), cost, 0, T_OUTCOME);
     }
   }
 
@@ -721,7 +725,7 @@ LevelReport LevelSolver::check(const LevelRecord& level) {
     } else if (!reachGather[u]) {
       std::string what = n.flags & GATHER ? "the gather phase" : "the colour phase";
       note("a dead end: from " + s.where(n.pos) + " in " + what + " no win can be reached any more");
-    } else if (!reach[u] && !(n.flags & GATHER) && !s.startInReach(n)) {
+    } else if (!reach[u] && n.event == PLAYER && !s.startInReach(n)) {
       note("a dead end: from " + s.where(n.pos) + " every start cell is cut off");
     }
   }

@@ -84,7 +84,7 @@ struct LevelReport {
 // A won gather phase is timed at the animations' pace: a move 0.5 s, a rising flame
 // 0.3 s (0.5 s for the last), a teleport 1.3 s, back-to-start 2.0 s, an automatic move
 // 0.7 s before its slide, 2 s more to leave an iron cell; a pause cell holds the timer
-// for 5 s or until the next rising flame ends.
+// for 5 s or until the next rising flame ends, at most once per fire.
 class LevelSolver {
 public:
   LevelSolver(const std::string& data, SolverRules rules);
