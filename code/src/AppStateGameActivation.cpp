@@ -96,8 +96,8 @@ void AppStateGame::activateCell() {
       Sound::flameup();
       stepsBar->visible = false;
       currentlyPlayingAction = true;
-      const auto levelCount = Save::slot();
-      if (levelCount.isNull("levelCount") || levelCount.getInt("levelCount") >= Com::SHOW_MESSAGE) {
+      const auto slot = Save::slot();
+      if (slot.isNull("levelCount") || slot.getInt("levelCount") >= Com::SHOW_MESSAGE) {
         updateSmallMap();
         state = S::FlameUp{false, S::ChooseMove{}};
         return;

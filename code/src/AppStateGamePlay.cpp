@@ -169,7 +169,7 @@ void AppStateGame::runWin() {
     const int s = steps;
     const int r = recordAt(levelIdx);
     std::string result;
-    if (r == 0 || s < r) {
+    if (levelIdx >= 0 && (r == 0 || s < r)) {
       // A first result for this level (0 stands for none) or a better one.
       Save::Json& list = records();
       while (list.size() <= size_t(levelIdx)) list.push_back(0);

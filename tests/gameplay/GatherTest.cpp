@@ -137,8 +137,16 @@ INSTANTIATE_TEST_SUITE_P(, GatherWithTimer,
 
 TEST_F(Gather, FireComesFromCellsTurnedMeanAndFromPlacedOnesAndTheStartWinsOnlyWithAllOfIt) {
   AppStateGame* s = play(5, 2);
+  ASSERT_TRUE(right());
+  ASSERT_TRUE(down());
+  ASSERT_TRUE(activate());  // the placed mean cell gives nothing before the gather phase
+  EXPECT_FALSE(cell(5).state.active);
+  ASSERT_TRUE(up());
+  ASSERT_TRUE(left());
   pairRed();
   startGathering(false);
+  ASSERT_TRUE(activate());  // nor does a colour cell during it
+  EXPECT_EQ(s->stepsBar->remaining, 2);
 
   ASSERT_TRUE(left());
   ASSERT_TRUE(activate());  // the start cell, no fire yet

@@ -198,6 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LabyrinthCase{"ShadowWithBothDone", "shadow", true, true, "outro_shadow", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Win, TheLabyrinthsExitsDoNothingInTheChapterGame) {
+  useChapters("arrivals");
+  AppStateGame* s = play(7, 4);
+  for (int exit = 0; exit < 2; ++exit) {
+    ASSERT_TRUE(right());
+    g.h().keyPress(platform::KeyCode::SPACE);
+    g.h().step(3);
+    EXPECT_EQ(s->state, S(S::ChooseMove{}));
+    EXPECT_FALSE(s->currentlyPlayingAction);
+  }
+}
+
 }  // namespace
 
 namespace {
