@@ -299,6 +299,13 @@ protected:
     rules.special = AppStateGame::playRainbow;
     rules.requiredFire = rules.special ? 0 : screen->requiredFire;
     LevelSolver solver(screen->curLevel.data, rules);
+    if (!rules.special && screen->map->useTime()) ++timedLevels;
+    if (!rules.special && screen->map->useTime() && !screen->timer->started) {
+      // The budget the screen grants, from the start cell it drew and the input mode.
+      const bool easy = Save::settings().getInt("difficultyLevel") == Com::EASY;
+      EXPECT_EQ(screen->timer->seconds, LevelSolver::budget(screen->curLevel, *screen->map, App::USING_JOYSTICK, easy))
+          << where << (App::USING_JOYSTICK ? " on the gamepad" : " on the keyboard");
+    }
 
     if (waste) wasteTwoMoves(*screen);
     if (curious) walkToChance(screen);
@@ -556,7 +563,8 @@ protected:
   std::mt19937 rng;
   bool gamepad = false;
   int lastSteps = 0;
-  int chanceVisits = 0;  // random cells sought out on purpose  // the move count of the level on screen, last seen
+  int chanceVisits = 0;
+  int timedLevels = 0;  // levels played with a gather phase against the timer  // random cells sought out on purpose  // the move count of the level on screen, last seen
   long frames = 0;
   std::chrono::steady_clock::time_point wallStart;
   std::set<std::string> metKinds;

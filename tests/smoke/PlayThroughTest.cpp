@@ -1,7 +1,8 @@
 // The game played through by a player who only presses keys and, for a stretch,
-// the gamepad. The short run (the first chapter, a better replay, the gallery) runs
-// with every test; the whole game runs when ORVANEL_FULL_RUN is set:
-//   ORVANEL_FULL_RUN=1 build/asan/tests/smoke_tests --gtest_filter='PlayThrough.*'
+// the gamepad. The short run (the first chapter and the first level with a timer, a
+// better replay, the gallery) runs with every test; the whole game runs when
+// ORVANEL_FULL_RUN is set:
+//   ORVANEL_FULL_RUN=1 build/asan/tests/smoke_tests --gtest_filter='Run.*'
 #include "PlayThrough.h"
 
 namespace playthrough {
@@ -59,9 +60,9 @@ protected:
     launch("chapters", true);
   }
 
-  // The chapter game's first chapter: true while the place stored after a win is
-  // still in it (and the chapter file has more to play).
-  static bool inFirstChapter(const std::pair<int, int>& place, const LevelResult& r) {
+  // True while the place stored after a win is still in the chapter just played
+  // (and the chapter file has more to play).
+  static bool inSameChapter(const std::pair<int, int>& place, const LevelResult& r) {
     return place.first == r.chapter && place != std::make_pair(r.chapter, r.level);
   }
 
@@ -79,10 +80,15 @@ protected:
 TEST_F(Run, FirstChapterABetterReplayAndTheGallery) {
   firstStart();
   titleToStartGame();
-  chapterGame(2, [this](const LevelResult& r, int) { return inFirstChapter(savedPlace(), r); });
+  // The first chapter, and on to the first level with a timer.
+  int firstChapter = -1;
+  chapterGame(2, [&](const LevelResult& r, int) {
+    if (firstChapter < 0) firstChapter = r.chapter;
+    return (r.chapter == firstChapter && inSameChapter(savedPlace(), r)) || timedLevels == 0;
+  });
   ASSERT_GE(savedSlot()["levelCount"].get<int>(), 2) << "the first chapter is too short for a replay";
 
-  // The next chapter's first level opens; the player leaves it from the escape menu.
+  // The next level opens; the player leaves it from the escape menu.
   abandon();
   checkClean("the way back to the menu");
   betterReplay();
