@@ -4,6 +4,7 @@
 // ORVANEL_FULL_RUN is set:
 //   ORVANEL_FULL_RUN=1 build/asan/tests/smoke_tests --gtest_filter='Run.*'
 #include "PlayThrough.h"
+#include "TitleOptions.h"
 
 namespace playthrough {
 namespace {
@@ -154,21 +155,7 @@ TEST_F(Run, TheWholeGame) {
   key(Keys::ESCAPE);
   reach<AppStateTitle>(10);
   run(3);
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);  // options
-  key(Keys::ENTER, 2);  // difficulty
-  key(Keys::ENTER, 2);  // easy, back on the options
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);  // visual mode
-  key(Keys::DOWN);
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);  // hard
-  key(Keys::DOWN);
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);  // languages
-  key(Keys::ENTER, 2);  // the first one listed
-  key(Keys::UP);
-  key(Keys::ENTER, 2);  // back to the main menu
+  smoke::chooseOptions([this](int code, double after) { key(code, after); });
   slot = savedSlot();
   EXPECT_EQ(slot["settings"]["difficultyLevel"], Com::EASY);
   EXPECT_EQ(slot["settings"]["visualMode"], Com::HARD);
