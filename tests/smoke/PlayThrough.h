@@ -110,7 +110,7 @@ protected:
     AppStateGame::levelIdx = 0;
     std::cout << "run: " << frames << " frames, "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count()
-              << " s wall time, seed " << seed << ", " << chanceVisits << " random cells sought out" << std::endl;
+              << " s wall time (" << planSeconds << " s planning), seed " << seed << ", " << chanceVisits << " random cells sought out" << std::endl;
     for (const std::string& d : disagreements) std::cout << "disagreement: " << d << std::endl;
   }
 
@@ -314,7 +314,9 @@ protected:
     while (game() == screen && inputs < 400) {
       noteMask(*screen);
       const PlayPosition from = positionOf(*screen);
+      const auto planStart = std::chrono::steady_clock::now();
       const SolverPlan plan = solver.plan(from);
+      planSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - planStart).count();
       if (!plan.winnable || plan.steps.empty()) {
         ADD_FAILURE() << where << ": the solver finds no win from cell " << from.cell << " (stored "
                       << from.storedCell << ")";
@@ -564,6 +566,7 @@ protected:
   bool gamepad = false;
   int lastSteps = 0;
   int chanceVisits = 0;
+  double planSeconds = 0;  // wall time spent planning
   int timedLevels = 0;  // levels played with a gather phase against the timer  // random cells sought out on purpose  // the move count of the level on screen, last seen
   long frames = 0;
   std::chrono::steady_clock::time_point wallStart;
