@@ -375,6 +375,10 @@ protected:
         }
       }
     }
+    if (game() == screen && inputs >= 400) {
+      ADD_FAILURE() << where << ": no win after " << inputs << " inputs";
+      return result;
+    }
     result.steps = lastSteps;
     if (game() == screen) {
       // The win's texts, read one by one, until the screen is left.
