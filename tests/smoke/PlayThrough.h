@@ -110,7 +110,8 @@ protected:
     AppStateGame::levelIdx = 0;
     std::cout << "run: " << frames << " frames, "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count()
-              << " s wall time (" << planSeconds << " s planning), seed " << seed << ", " << chanceVisits << " random cells sought out" << std::endl;
+              << " s wall time (" << planSeconds << " s planning), seed " << seed << ", " << chanceVisits << " random cells sought out, "
+              << timeLosses << " levels lost on time" << std::endl;
     for (const std::string& d : disagreements) std::cout << "disagreement: " << d << std::endl;
   }
 
@@ -234,6 +235,8 @@ protected:
 
   struct LevelResult {
     bool won = false;
+    bool lostOnTime = false;
+    bool weird = false;  // weird mode was on: the time a plan takes was left to chance
     int steps = 0;
     int chapter = 0;
     int level = 0;
@@ -246,6 +249,8 @@ protected:
           AppStateGame* s = game();
           if (s != screen) return true;
           lastSteps = s->steps;
+          lastTimeUp = s->timeUp;
+          lastWeird = s->weirdMode;
           if (s->state.is<S::WaitText>()) {
             if (gamepad) g.h().button(Joystick::XBOX_A);
             else g.h().keyPress(Keys::SPACE);
@@ -388,7 +393,9 @@ protected:
         return false;
       }, 60);
     }
-    result.won = game() != screen;
+    result.lostOnTime = lastTimeUp;
+    result.weird = lastWeird;
+    result.won = game() != screen && !lastTimeUp;
     return result;
   }
 
@@ -487,6 +494,21 @@ protected:
     const int count = before.value("levelCount", 0);
     const std::pair<int, int> place = savedPlace();
     LevelResult r = playLevel(waste, curious && !waste);
+    // In weird mode every move may be a detour, so a plan's time is only a guess:
+    // a level lost on time is played again from the start-game menu, as a player would.
+    for (int retry = 0; r.lostOnTime && retry < 3; ++retry) {
+      EXPECT_TRUE(r.weird) << "chapter " << r.chapter << " level " << r.level
+                           << " was lost on time though its plans fitted and nothing was left to chance";
+      reach<AppStateStartGame>(20);
+      const Json lost = savedSlot();
+      EXPECT_EQ(lost["levelCount"], count) << "a level lost on time was counted";
+      EXPECT_EQ(lost["record"], before["record"]);
+      EXPECT_EQ(savedPlace(), place);
+      checkClean("a level lost on time");
+      ++timeLosses;
+      launch("chapters", gamepad);
+      r = playLevel(false, false);
+    }
     EXPECT_TRUE(r.won) << "chapter " << r.chapter << " level " << r.level;
     if (!r.won) throw std::runtime_error("level not won");
     EXPECT_EQ(std::make_pair(r.chapter, r.level), place) << "the screen plays another level than the saved one";
@@ -569,7 +591,10 @@ protected:
   std::mt19937 rng;
   bool gamepad = false;
   int lastSteps = 0;
+  bool lastTimeUp = false;
+  bool lastWeird = false;
   int chanceVisits = 0;
+  int timeLosses = 0;  // levels lost on time to weird detours, then played again
   double planSeconds = 0;  // wall time spent planning
   int timedLevels = 0;  // levels played with a gather phase against the timer  // random cells sought out on purpose  // the move count of the level on screen, last seen
   long frames = 0;
