@@ -8,6 +8,7 @@
 #include "AppStateTitle.h"
 #include "ASParticleSystem.h"
 #include "Com.h"
+#include "Flame.h"
 #include "GameError.h"
 #include "Joystick.h"
 #include "Key.h"
@@ -64,7 +65,7 @@ void AppStateGallery::init() {
     return;
   }
 
-  flame = std::make_shared<platform::Sprite>();
+  flame = std::make_shared<Flame>();
   addChild(flame);
 
   const std::string q = App::HD ? "hd" : "sd";
@@ -97,21 +98,9 @@ void AppStateGallery::init() {
 
 CellType AppStateGallery::getCurrentMaskType() { return Com::maskFromString(entries.at(size_t(index))); }
 
-void AppStateGallery::flameOn(const std::string& file) {
-  currentFlame_ = getParticlesystem(PLIST_DIR + file);
-  flame->addChild(currentFlame_);
-}
-
-void AppStateGallery::flameOff() {
-  if (!currentFlame_) return;
-  flame->removeChild(currentFlame_);
-  currentFlame_->destroy();
-  currentFlame_.reset();
-}
-
 void AppStateGallery::drawMask(const CellType& type, double x) {
   if (curMask) {
-    flameOff();
+    flame->off();
     maskGroup->removeChild(curMask);
   }
   const std::string icon = type == CellType::COLOR ? "happy" : Com::getTypeIcon(type);
@@ -124,10 +113,10 @@ void AppStateGallery::drawMask(const CellType& type, double x) {
   const ParticleSystemRecordPtr record = ParticleSystem::get(lowerCase(CellType::constructorName(type.index())));
   bool started = false;
   if (type == CellType::COLOR) {
-    flameOn(colourFlameFile(type.colorName()));
+    flame->on(colourFlameFile(type.colorName()));
     started = true;
   } else if (record) {
-    flameOn(record->file);
+    flame->on(record->file);
     started = true;
   }
   if (started) {

@@ -6,12 +6,12 @@
 
 #include "AppState.h"
 #include "CellType.h"
+#include "Flame.h"
 #include "platform/Bitmap.h"
 #include "platform/SparrowTilesheet.h"
 #include "platform/Sprite.h"
 #include "platform/TileLayer.h"
 
-class ASParticleSystem;
 class TextBox;
 
 // The mask gallery: the kinds of mask the player has met, one at a time, each
@@ -32,7 +32,7 @@ public:
   int index = 0;
   int galleryLength = 0;
   // Holds the shown mask's effect, under the mask.
-  platform::SpritePtr flame;
+  std::shared_ptr<Flame> flame;
   platform::TileSpritePtr curMask;
   platform::TileLayerPtr uilayer;
   platform::TileGroupPtr maskGroup;
@@ -63,9 +63,6 @@ public:
   static std::vector<std::string> readableEntries();
 
 private:
-  void flameOn(const std::string& file);
-  void flameOff();
   // Sets `next` when stepping is possible now.
   void stepTo(States next);
-  std::shared_ptr<ASParticleSystem> currentFlame_;
 };

@@ -138,8 +138,9 @@ TEST(LevelSolver, PlansFromAMomentOfPlay) {
   ASSERT_TRUE(plan.winnable);
   std::vector<A> actions;
   for (const PlanStep& step : plan.steps) actions.push_back(step.action);
-  EXPECT_EQ(actions, (std::vector<A>{A::Right, A::Right, A::Activate, A::Left, A::Left, A::Activate, A::Left,
-                                     A::Activate}));
+  // The neutral cell turned mean on the way back gives its fire when activated.
+  EXPECT_EQ(actions, (std::vector<A>{A::Right, A::Right, A::Activate, A::Left, A::Activate, A::Left, A::Activate,
+                                     A::Left, A::Activate}));
   EXPECT_EQ(plan.steps.back().expectedCell, -1);
   EXPECT_EQ(plan.moves, 5);
   EXPECT_DOUBLE_EQ(plan.gatherSeconds, 3.3);

@@ -15,6 +15,7 @@
 #include "Joystick.h"
 #include "Language.h"
 #include "Save.h"
+#include "TitleOptions.h"
 #include "platform/Events.h"
 
 using testing_support::GameHarness;
@@ -64,21 +65,7 @@ TEST_F(Smoke, FirstRunThroughEveryScreenAndOut) {
 
   // The whole first intro, then every option from the menu.
   run(45);
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);   // options
-  key(Keys::ENTER, 2);   // difficulty
-  key(Keys::ENTER, 2);   // easy, back on the options
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);   // visual mode
-  key(Keys::DOWN);
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);   // hard
-  key(Keys::DOWN);
-  key(Keys::DOWN);
-  key(Keys::ENTER, 2);   // languages
-  key(Keys::ENTER, 2);   // the first one listed
-  key(Keys::UP);
-  key(Keys::ENTER, 2);   // back to the main menu
+  smoke::chooseOptions([this](int code, double after) { key(code, after); });
   key(Keys::PAGE_UP);
   key(Keys::PAGE_DOWN);
   const auto settings = Save::settings();

@@ -812,6 +812,10 @@ SolverPlan LevelSolver::plan(const PlayPosition& from) {
       v = s.edges[size_t(next)].to;
     }
     result.steps.push_back({action, v == WIN ? -1 : int(s.nodes[size_t(v)].pos), random});
+    // The explored game takes a mean cell's fire with the step onto it; on the screen
+    // the fire is only given when the player activates the cell.
+    if (!random && v != WIN && action != SolverAction::Activate && s.nodes[size_t(v)].used != s.nodes[size_t(u)].used)
+      result.steps.push_back({SolverAction::Activate, int(s.nodes[size_t(v)].pos), false});
     u = v;
   }
   return result;
