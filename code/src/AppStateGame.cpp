@@ -1,5 +1,6 @@
 #include "AppStateGame.h"
 
+#include <climits>
 #include <cmath>
 #include <random>
 
@@ -192,7 +193,8 @@ void AppStateGame::init() {
   chaplayer->addChild(chapGroup);
 
   levelnumber = fontBox("numbers");
-  levelnumber->write(std::to_string(replay ? levelIdx : Save::slot().getInt("levelCount") + 1));
+  const int won = Save::slot().getInt("levelCount");
+  levelnumber->write(std::to_string(replay ? levelIdx : won == INT_MAX ? won : won + 1));
   levelnumber->alpha = 0;
   levelnumber->update();
   addChild(levelnumber);

@@ -3,6 +3,8 @@
 
 #include "AppStateGame.h"
 
+#include <climits>
+
 #include "App.h"
 #include "AppStateStartGame.h"
 #include "AppStateTitle.h"
@@ -354,7 +356,7 @@ void AppStateGame::runStart() {
 
   const auto tutorial = Save::tutorial();
   const int seen = tutorial.getInt("seenStart");
-  tutorial.set("seenStart", seen + 1);
+  tutorial.set("seenStart", seen == INT_MAX ? seen : seen + 1);
   if (seen >= Com::TUTORIAL || playRainbow) {
     state = S::ChooseMove{};
     return;
