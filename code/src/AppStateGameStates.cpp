@@ -385,6 +385,11 @@ void AppStateGame::runAutoMove(const States::AutoMove& s) {
   const MOVE direction = s.direction;
   const int target = s.target;
   Actuate::tween(proxy, 0.7, {.alpha = 1}).onComplete([this, proxy, direction, target] {
+    // The time ran out during the wait: the level is cleared, the mask gone.
+    if (timeUp) {
+      removeChild(proxy);
+      return;
+    }
     switch (direction) {
       case MOVE_LEFT: moveLeft(target); break;
       case MOVE_RIGHT: moveRight(target); break;
