@@ -159,7 +159,10 @@ void AppStateGame::init() {
   double t = curLevel.time.value_or(0) > 0 ? *curLevel.time * Com::TIMER : map->getTime();
   if (App::USING_JOYSTICK) t = std::ceil(t * 0.95 - rounding);
   if (difficulty == Com::EASY) t += 4;
-  const int budget = playRainbow ? 0 : int(std::ceil(t - rounding));
+  // A damaged level's time beyond the int range keeps the longest budget, not a
+  // wrapped-around negative one that would end the gather phase at once.
+  const double seconds = std::ceil(t - rounding);
+  const int budget = playRainbow ? 0 : seconds >= INT_MAX ? INT_MAX : int(seconds);
 
   timer = std::make_shared<LevelTimer>(budget);
   addChild(timer);

@@ -4,6 +4,7 @@
 #include "GameTestSupport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Button.h"
@@ -60,6 +61,22 @@ TEST_F(SetupTest, ALevelWithoutItsOwnValuesTakesTheGridsAndTheFireTargetFollowsI
   EXPECT_EQ(s->requiredFire, s->map->getRequiredFire());
   EXPECT_EQ(s->timer->seconds, int(std::ceil(s->map->getTime() - 1e-9)));
   EXPECT_EQ(s->target_1->tile(), s->requiredFire < 1 ? "target_12" : "target_1");
+}
+
+TEST_F(SetupTest, ADamagedLevelsHugeTimeStillGivesTheLongestBudget) {
+  toTitle({{"difficultyLevel", Com::EASY}});
+  Chapter::setChapters("chapters", R"(<chapters><chapter name="long" key="1"><levels>
+    <level key="1" t="2147483647">NN-SS-NN</level></levels></chapter></chapters>)");
+  Chapter::use("chapters");
+  seasonedPlayer();
+  Save::slot().set("curChapter", 1);
+  Save::slot().set("curLevel", 1);
+  Save::saveSettings();
+  App::instance->setState<AppStateGame>();
+  App::instance->enterNextState();
+  auto* s = screen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->timer->seconds, INT_MAX);
 }
 
 TEST_F(SetupTest, ASpecialLabyrinthHasNoTimeADisabledColourBarAndOffersToAbandon) {
