@@ -1,5 +1,6 @@
 #include "AppStateGame.h"
 
+#include <climits>
 #include <cmath>
 #include <random>
 
@@ -186,7 +187,8 @@ void AppStateGame::init() {
   chaplayer->addChild(chapGroup);
 
   levelnumber = fontBox("numbers");
-  levelnumber->write(std::to_string(replay ? levelIdx : Save::slot().getInt("levelCount") + 1));
+  const int won = Save::slot().getInt("levelCount");
+  levelnumber->write(std::to_string(replay ? levelIdx : won == INT_MAX ? won : won + 1));
   levelnumber->alpha = 0;
   levelnumber->update();
   addChild(levelnumber);
@@ -250,5 +252,8 @@ int AppStateGame::timeBudget(const LevelRecord& level, Map& grid, bool gamepad, 
   double t = level.time.value_or(0) > 0 ? *level.time * Com::TIMER : grid.getTime();
   if (gamepad) t = std::ceil(t * 0.95 - rounding);
   if (easy) t += 4;
-  return int(std::ceil(t - rounding));
+  // A damaged level's time beyond the int range keeps the longest budget, not a
+  // wrapped-around negative one that would end the gather phase at once.
+  const double seconds = std::ceil(t - rounding);
+  return seconds >= INT_MAX ? INT_MAX : int(seconds);
 }

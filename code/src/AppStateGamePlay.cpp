@@ -59,7 +59,7 @@ int recordAt(int position) {
 
 // The chapter after `key` in the chapter file in use, if there is one.
 std::optional<ChapterRecord> chapterAfter(const std::optional<int>& key) {
-  if (!key || !Chapter::currentFile) return std::nullopt;
+  if (!key || *key == INT_MAX || !Chapter::currentFile) return std::nullopt;
   const auto file = Chapter::allChapters.find(*Chapter::currentFile);
   if (file == Chapter::allChapters.end()) return std::nullopt;
   for (const ChapterRecord& chapter : file->second)

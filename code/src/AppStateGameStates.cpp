@@ -3,6 +3,8 @@
 
 #include "AppStateGame.h"
 
+#include <climits>
+
 #include "App.h"
 #include "AppStateStartGame.h"
 #include "AppStateTitle.h"
@@ -354,7 +356,7 @@ void AppStateGame::runStart() {
 
   const auto tutorial = Save::tutorial();
   const int seen = tutorial.getInt("seenStart");
-  tutorial.set("seenStart", seen + 1);
+  tutorial.set("seenStart", seen == INT_MAX ? seen : seen + 1);
   if (seen >= Com::TUTORIAL || playRainbow) {
     state = S::ChooseMove{};
     return;
@@ -383,6 +385,11 @@ void AppStateGame::runAutoMove(const States::AutoMove& s) {
   const MOVE direction = s.direction;
   const int target = s.target;
   Actuate::tween(proxy, 0.7, {.alpha = 1}).onComplete([this, proxy, direction, target] {
+    // The time ran out during the wait: the level is cleared, the mask gone.
+    if (timeUp) {
+      removeChild(proxy);
+      return;
+    }
     switch (direction) {
       case MOVE_LEFT: moveLeft(target); break;
       case MOVE_RIGHT: moveRight(target); break;

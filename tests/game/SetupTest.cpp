@@ -3,6 +3,8 @@
 
 #include "GameTestSupport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Button.h"
@@ -59,6 +61,22 @@ TEST_F(SetupTest, ALevelWithoutItsOwnValuesTakesTheGridsAndTheFireTargetFollowsI
   EXPECT_EQ(s->requiredFire, s->map->getRequiredFire());
   EXPECT_EQ(s->timer->seconds, int(std::ceil(s->map->getTime() - 1e-9)));
   EXPECT_EQ(s->target_1->tile(), s->requiredFire < 1 ? "target_12" : "target_1");
+}
+
+TEST_F(SetupTest, ADamagedLevelsHugeTimeStillGivesTheLongestBudget) {
+  toTitle({{"difficultyLevel", Com::EASY}});
+  Chapter::setChapters("chapters", R"(<chapters><chapter name="long" key="1"><levels>
+    <level key="1" t="2147483647">NN-SS-NN</level></levels></chapter></chapters>)");
+  Chapter::use("chapters");
+  seasonedPlayer();
+  Save::slot().set("curChapter", 1);
+  Save::slot().set("curLevel", 1);
+  Save::saveSettings();
+  App::instance->setState<AppStateGame>();
+  App::instance->enterNextState();
+  auto* s = screen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->timer->seconds, INT_MAX);
 }
 
 TEST_F(SetupTest, ASpecialLabyrinthHasNoTimeADisabledColourBarAndOffersToAbandon) {
@@ -302,6 +320,41 @@ TEST(SmallStage, FontsFireCounterAndTimerMoveOnA1280x700Stage) {
   EXPECT_EQ(large.helpLine, lineHeight("ubuntip"));
   EXPECT_EQ(large.textLine, lineHeight("ubuntu_big"));
   fonts.stop();
+  platform::Mixer::install(nullptr);
+}
+
+// In the gather phase the fire counter stands above the timer bar, which takes its
+// height from the colour bar's tiles: on no stage may the bar cover the counter.
+TEST(SmallStage, TheFireCounterStaysClearOfTheTimerBar) {
+  platform::Mixer::install(std::make_shared<RecordingMixer>());
+  struct Stage {
+    int w, h;
+    bool hd;
+  };
+  for (const Stage& stage : {Stage{1920, 1080, true}, Stage{1280, 720, false}, Stage{1280, 700, false}}) {
+    SCOPED_TRACE(std::to_string(stage.w) + "x" + std::to_string(stage.h));
+    GameHarness g(stage.w, stage.h);
+    g.start();
+    Save::settings().set("lang", "en");
+    Save::saveSettings();
+    ASSERT_TRUE(g.runUntilAt<AppStateTitle>(60));
+    App::HD = stage.hd;
+    Chapter::use("chapters");  // the shipped levels and art
+    Save::slot().set("curChapter", 1);
+    Save::slot().set("curLevel", 3);
+    Save::slot().set("firstPlay", false);
+    Save::saveSettings();
+    App::instance->setState<AppStateGame>();
+    g.h().step();
+    auto* s = screen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(s->map->getColors().empty());
+    const double counterBottom = s->stepsBar->y + s->stepsBar->height();
+    const double barTop = s->timer->y + std::min({s->timer->whiteborder->y, s->timer->back->y, 0.0});
+    EXPECT_LE(counterBottom, barTop);
+    g.stop();
+  }
+  App::HD = false;
   platform::Mixer::install(nullptr);
 }
 

@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         // arrivals 1: NN SS red / MM BB WW / BT EJ PP; back-to-start flashes 0.9 s, clears in 1.1 s.
         AnimationCase{"BackToStartFlashComing", "arrivals", 7, 1, {LEFT, DOWN, DOWN}, 0.9},
         AnimationCase{"BackToStartFlashGoing", "arrivals", 7, 1, {LEFT, DOWN, DOWN}, 1.8},
-        AnimationCase{"EjectFlash", "arrivals", 7, 1, {DOWN, DOWN}, 0.9}),
+        AnimationCase{"EjectFlash", "arrivals", 7, 1, {DOWN, DOWN}, 0.9},
+        // arrivals 2: SS AU / - NN; after the 0.5 s move the automatic cell waits 0.7 s.
+        AnimationCase{"AutomaticWait", "arrivals", 7, 2, {RIGHT}, 0.8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Winning: what a chapter level, a replay and a special labyrinth store, and where
 // each leads.
+#include <climits>
+
 #include "AppStateReplay.h"
 #include "AppStateStartGame.h"
 #include "AppStateWinGame.h"
@@ -80,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChapterWinCase{"SameChapter", 5, 1, 10, false, 5, 2, nullptr},
                       ChapterWinCase{"NextChapter", 5, 2, 10, false, 6, 1, nullptr},
                       ChapterWinCase{"AfterTheLastLevel", 6, 1, 10, false, 6, 1, nullptr},
+                      ChapterWinCase{"AfterTheLargestChapterKey", INT_MAX, 1, 10, false, INT_MAX, 1, nullptr},
                       ChapterWinCase{"Fiftieth", 5, 1, 49, false, 5, 2, "access_rainbow"},
                       ChapterWinCase{"FiftiethAtTheLastLevel", 6, 1, 49, false, 6, 1, "access_rainbow"},
                       ChapterWinCase{"FiftiethWithTheRainbowWon", 5, 2, 49, true, 6, 1, "access_shadow"},

@@ -60,15 +60,15 @@ TEST_F(ColorBars, TilesAreCentredOnTheStageAndRecentredAsColoursGo) {
   EXPECT_EQ(bar.count, 3) << "a colour listed twice is one colour";
   bar.draw();
   EXPECT_EQ(tiles(), (std::vector<std::string>{"done_red", "done_blue", "done_green"}));
-  // Tiles 40 wide, 10 apart, about the centre 640 of a 1280 stage.
-  EXPECT_EQ(xs(), (std::vector<double>{580, 630, 680}));
-  EXPECT_DOUBLE_EQ(bar.y, 720 - 40 - 60);
+  // Tiles 28 wide, 10 apart, about the centre 640 of a 1280 stage.
+  EXPECT_EQ(xs(), (std::vector<double>{598, 636, 674}));
+  EXPECT_DOUBLE_EQ(bar.y, 720 - 28 - 60);
   for (const auto& tile : group->children()) EXPECT_DOUBLE_EQ(tile->y, bar.y);
 
   bar.confirmColor("blue");
   bar.update(false, "");
   EXPECT_EQ(tiles(), (std::vector<std::string>{"done_red", "done_green"}));
-  EXPECT_EQ(xs(), (std::vector<double>{605, 655}));
+  EXPECT_EQ(xs(), (std::vector<double>{617, 655}));
   EXPECT_FALSE(bar.checkWin());
 
   bar.confirmColor("red");
