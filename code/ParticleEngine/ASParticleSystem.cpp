@@ -292,8 +292,10 @@ void ASParticleSystem::update(double dt) {
     } else {
       p.mode.B.angle += p.mode.B.degreesPerSecond * dt;
       p.mode.B.radius += p.mode.B.deltaRadius * dt;
-      p.pos.x = -std::cos(p.mode.B.angle) * p.mode.B.radius;
-      p.pos.y = -std::sin(p.mode.B.angle) * p.mode.B.radius;
+      // Single precision is ample for a position on screen and costs a third.
+      const float angle = float(p.mode.B.angle);
+      p.pos.x = -double(std::cos(angle)) * p.mode.B.radius;
+      p.pos.y = -double(std::sin(angle)) * p.mode.B.radius;
     }
 
     p.color.r += p.deltaColor.r * dt;

@@ -149,10 +149,11 @@ struct SetDrawBlend { SDL_BlendMode m; };
 struct SetDrawColor { Uint8 r, g, b, a; };
 struct Clear {};
 struct FillRect { SDL_FRect r; };
+struct Copy { SDL_Texture* t; SDL_Rect src; bool hasSrc; SDL_Rect dst; bool hasDst; };
 struct CopyEx { SDL_Texture* t; SDL_Rect src; bool hasSrc; SDL_FRect dst; SDL_RendererFlip flip; };
 struct Geometry { SDL_Texture* t; std::vector<SDL_Vertex> v; std::vector<int> i; };
 using Command = std::variant<SetBlend, SetScale, SetColorMod, SetAlphaMod, SetDrawBlend, SetDrawColor, Clear, FillRect,
-                             CopyEx, Geometry>;
+                             Copy, CopyEx, Geometry>;
 std::vector<Command>* recording = nullptr;
 
 }  // namespace
@@ -171,6 +172,8 @@ std::vector<Command>* recording = nullptr;
     return real args;                                                       \
   }
 
+RECORDED_SDL(int, SDL_RenderCopy, (SDL_Renderer * r, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst),
+             (r, t, src, dst), (Copy{t, src ? *src : SDL_Rect{}, src != nullptr, dst ? *dst : SDL_Rect{}, dst != nullptr}))
 TIMED_SDL(int, SDL_PollEvent, (SDL_Event * e), (e))
 TIMED_SDL(void, SDL_RenderPresent, (SDL_Renderer * r), (r))
 TIMED_SDL(SDL_Texture*, SDL_CreateTexture, (SDL_Renderer * r, Uint32 f, int a, int w, int h), (r, f, a, w, h))
@@ -392,6 +395,9 @@ void BM_GameFrameSdlOnly(benchmark::State& state) {
     void operator()(const SetDrawColor& c) const { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
     void operator()(const Clear&) const { SDL_RenderClear(r); }
     void operator()(const FillRect& c) const { SDL_RenderFillRectF(r, &c.r); }
+    void operator()(const Copy& c) const {
+      SDL_RenderCopy(r, c.t, c.hasSrc ? &c.src : nullptr, c.hasDst ? &c.dst : nullptr);
+    }
     void operator()(const CopyEx& c) const {
       SDL_RenderCopyExF(r, c.t, c.hasSrc ? &c.src : nullptr, &c.dst, 0.0, nullptr, c.flip);
     }

@@ -244,8 +244,9 @@ TEST_F(EmitterTest, RadiusModeCirclesTheOrigin) {
   emitter->update(0.25);
   EXPECT_DOUBLE_EQ(p.mode.B.angle, 0.5);
   EXPECT_DOUBLE_EQ(p.mode.B.radius, 5);
-  EXPECT_DOUBLE_EQ(p.pos.x, -std::cos(0.5) * 5) << "the emission position is forgotten";
-  EXPECT_DOUBLE_EQ(p.pos.y, -std::sin(0.5) * 5);
+  // The turn is taken in single precision: far below a pixel.
+  EXPECT_NEAR(p.pos.x, -std::cos(0.5) * 5, 1e-5) << "the emission position is forgotten";
+  EXPECT_NEAR(p.pos.y, -std::sin(0.5) * 5, 1e-5);
 }
 
 TEST_F(EmitterTest, DeathKeepsEmissionOrder) {
