@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Lib.h"
+#include "platform/RenderContext.h"
 
 namespace testing_support {
 
@@ -125,6 +126,35 @@ void Harness::quitEvent() {
   SDL_Event e{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
+}
+
+namespace {
+void pushAudioDevice(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.adevice.which = type == SDL_AUDIODEVICEADDED ? 0 : 2;  // an index when added, an open device's id when removed
+  e.adevice.iscapture = 0;
+  SDL_PushEvent(&e);
+}
+}  // namespace
+
+void Harness::audioDeviceRemoved() { pushAudioDevice(SDL_AUDIODEVICEREMOVED); }
+void Harness::audioDeviceAdded() { pushAudioDevice(SDL_AUDIODEVICEADDED); }
+
+std::string Harness::hint(const std::string& name) {
+  const char* value = SDL_GetHint(name.c_str());
+  return value ? value : "";
+}
+
+bool Harness::allowsHighDpi() const {
+  SDL_Renderer* renderer = Lib::renderContext() ? Lib::renderContext()->renderer() : nullptr;
+  SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+void Harness::outputSize(int& width, int& height) const {
+  width = height = 0;
+  if (Lib::renderContext()) SDL_GetRendererOutputSize(Lib::renderContext()->renderer(), &width, &height);
 }
 
 bool Harness::closed() const { return Lib::closed(); }

@@ -38,6 +38,17 @@ public:
   void buttonUp(int button);
   void button(int button);  // down then up
   void quitEvent();
+  // An audio output device going away (a headset unplugged) or appearing, as SDL
+  // reports it; delivered at the next frame.
+  void audioDeviceRemoved();
+  void audioDeviceAdded();
+
+  // What the window was opened with: SDL's value of a hint ("" when unset), and
+  // whether the window draws in real pixels on a high-density screen.
+  static std::string hint(const std::string& name);
+  bool allowsHighDpi() const;
+  // The renderer's size in pixels.
+  void outputSize(int& width, int& height) const;
 
   bool closed() const;
   // Draws the current display list and saves it.
