@@ -42,9 +42,18 @@ Harness::~Harness() {
 
 void Harness::step(int frames, double fps) {
   for (int i = 0; i < frames && !closed(); ++i) {
+    if (log_) {
+      if (fps != loggedRate_) note(InputLog::Kind::Rate, fps);
+      loggedRate_ = fps;
+      ++log_->frames;
+    }
     Clock::advance(1.0 / fps);
     Lib::runFrame();
   }
+}
+
+void Harness::note(InputLog::Kind kind, double x, double y) {
+  if (log_) log_->entries.push_back({log_->frames, kind, x, y, 0});
 }
 
 bool Harness::runUntil(const std::function<bool()>& done, double maxSeconds, double fps) {
@@ -72,8 +81,14 @@ void pushKey(Uint32 type, int keyCode) {
 }
 }  // namespace
 
-void Harness::keyDown(int keyCode) { pushKey(SDL_KEYDOWN, keyCode); }
-void Harness::keyUp(int keyCode) { pushKey(SDL_KEYUP, keyCode); }
+void Harness::keyDown(int keyCode) {
+  note(InputLog::Kind::KeyDown, keyCode);
+  pushKey(SDL_KEYDOWN, keyCode);
+}
+void Harness::keyUp(int keyCode) {
+  note(InputLog::Kind::KeyUp, keyCode);
+  pushKey(SDL_KEYUP, keyCode);
+}
 void Harness::keyPress(int keyCode) {
   keyDown(keyCode);
   keyUp(keyCode);
@@ -97,6 +112,7 @@ void Harness::ensureGamepad() {
 }
 
 void Harness::stick(double x, double y) {
+  note(InputLog::Kind::Stick, x, y);
   ensureGamepad();
   auto* js = static_cast<SDL_Joystick*>(gamepad_);
   auto v = [](double d) { return Sint16(std::lround(std::clamp(d, -1.0, 1.0) * 32767)); };
@@ -106,12 +122,14 @@ void Harness::stick(double x, double y) {
 }
 
 void Harness::buttonDown(int button) {
+  note(InputLog::Kind::ButtonDown, button);
   ensureGamepad();
   SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(gamepad_), button, SDL_PRESSED);
   SDL_PumpEvents();
 }
 
 void Harness::buttonUp(int button) {
+  note(InputLog::Kind::ButtonUp, button);
   ensureGamepad();
   SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(gamepad_), button, SDL_RELEASED);
   SDL_PumpEvents();
@@ -123,6 +141,7 @@ void Harness::button(int b) {
 }
 
 void Harness::quitEvent() {
+  note(InputLog::Kind::Quit);
   SDL_Event e{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);

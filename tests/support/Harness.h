@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "InputLog.h"
 #include "platform/Events.h"
 
 namespace testing_support {
@@ -50,6 +51,9 @@ public:
   // The renderer's size in pixels.
   void outputSize(int& width, int& height) const;
 
+  // From now on every input and frame is appended to `log` (nullptr: no more).
+  void recordInto(InputLog* log) { log_ = log; }
+
   bool closed() const;
   // Draws the current display list and saves it.
   bool savePNG(const std::string& path) const;
@@ -59,6 +63,9 @@ public:
 
 private:
   void ensureGamepad();
+  void note(InputLog::Kind kind, double x = 0, double y = 0);
+  InputLog* log_ = nullptr;
+  double loggedRate_ = 62.0;
   int joystickIndex_ = -1;
   void* gamepad_ = nullptr;
 };
