@@ -47,6 +47,7 @@ if ((${#targets[@]} == 0)); then
 fi
 
 mkdir -p build/fuzz/logs
+rm -f build/fuzz/logs/*.merge.log
 # One target: a scratch copy of the corpus to grow, findings kept aside, and the
 # grown corpus merged back (only inputs that add coverage) when asked.
 run_target() {
@@ -63,7 +64,7 @@ run_target() {
     -artifact_prefix="$findings/" "$work" >"$log" 2>&1 || status=$?
   if ((keep)) && ((status == 0)); then
     mkdir -p "$corpus"
-    "$fuzzer" -merge=1 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work" >>"$log" 2>&1 || status=$?
+    "$fuzzer" -merge=1 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work" >"${log%.log}.merge.log" 2>&1 || status=$?
   fi
   rm -rf "$work"
   rmdir "$findings" 2>/dev/null || true
@@ -86,7 +87,8 @@ for name in "${targets[@]}"; do
   log=build/fuzz/logs/$name.log
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -n1 | grep -o '[0-9]*$' || true)
   cov=$(grep -oE '(DONE|INITED|NEW|REDUCE|pulse) +cov: [0-9]+ ft: [0-9]+' "$log" | tail -n1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
-  echo "$name: ${runs:-?} executions, ${cov:-no coverage figure} in $seconds s"
+  kept=$(grep -o 'MERGE-OUTER: [0-9]* new files' "${log%.log}.merge.log" 2>/dev/null | grep -o '[0-9]*' || true)
+  echo "$name: ${runs:-?} executions, ${cov:-no coverage figure} in $seconds s${kept:+; $kept new corpus entries kept}"
 done
 if ((${#failed[@]})); then
   echo "Fuzzing found faults in: ${failed[*]} (inputs in build/fuzz/findings/, logs in build/fuzz/logs/)" >&2
