@@ -40,7 +40,8 @@ public:
 
   // The audio output device went away (a headset unplugged) or a device appeared.
   // The default mixer stays silent without its device and, when a device appears
-  // again, opens it and restarts the sounds that loop without end; others ignore it.
+  // again, opens it, restarts the sounds that loop without end and carries on the
+  // streamed themes that had not played out; others ignore it.
   virtual void deviceLost() {}
   virtual void deviceOffered() {}
   // Passes a device change to the mixer in use, if there is one yet.

@@ -2,8 +2,10 @@
 // silence, and when SDL offers a device again the music that loops comes back on it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Harness.h"
 #include "platform/Mixer.h"
@@ -65,6 +67,44 @@ TEST_F(AudioDevice, AStoppedLoopStaysStoppedWhenTheDeviceComesBack) {
   h.audioDeviceRemoved();
   h.audioDeviceAdded();
   h.step();
+}
+
+}  // namespace
+
+namespace {
+
+// A streamed theme keeps being decoded onto its voice after the device comes back:
+// one played a few times still ends by itself (a voice left looping its silence
+// would never end), one that loops plays on at the volume set meanwhile.
+TEST_F(AudioDevice, StreamedThemesPlayOnWhenTheDeviceComesBack) {
+  auto music = platform::Sound::streamFromFile(kBeep);
+  auto looped = music->play(-1, {0.3, -0.5});
+  auto thrice = music->play(2, {1});
+  auto stopped = music->play(-1, {1});
+  ASSERT_NE(looped, nullptr);
+  ASSERT_NE(thrice, nullptr);
+  ASSERT_NE(stopped, nullptr);
+
+  h.audioDeviceRemoved();
+  h.step();
+  EXPECT_EQ(music->play(-1, {1}), nullptr) << "no theme starts without a device";
+  looped->setSoundTransform({0.2, -0.5});
+  stopped->stop();
+
+  h.audioDeviceAdded();
+  h.step();
+  EXPECT_TRUE(looped->playing());
+  EXPECT_TRUE(thrice->playing());
+  EXPECT_FALSE(stopped->playing());
+  EXPECT_DOUBLE_EQ(looped->soundTransform().volume, 0.2);
+  for (int i = 0; i < 500 && thrice->playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(thrice->playing()) << "the theme played out on the new device";
+  EXPECT_TRUE(looped->playing());
+  auto next = music->play(0, {1});
+  ASSERT_NE(next, nullptr) << "themes start again";
+  EXPECT_TRUE(next->playing());
+  looped->stop();
+  EXPECT_FALSE(looped->playing());
 }
 
 }  // namespace
