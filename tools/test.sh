@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer on SDL's dummy video and audio
-# drivers, then each fuzz target for a short, fixed time.
+# drivers, then each fuzz target for a while: 20 s each unless ORVANEL_FUZZ_SECONDS
+# says otherwise (600 for a long run); ORVANEL_FUZZ_KEEP_CORPUS=1 keeps the inputs
+# that found new code in tests/fuzz/corpus/ (see tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -14,17 +16,5 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DORVANEL_FUZZ=ON -DORVANEL_TESTS=OFF -DORVANEL_BENCHMARKS=OFF -DORVANEL_CONTENT=OFF
-cmake --build build/fuzz -j "$jobs" --target fuzzers
-shopt -s nullglob
-for fuzzer in build/fuzz/tests/fuzz_*; do
-  name=$(basename "$fuzzer"); name=${name#fuzz_}
-  corpus=tests/fuzz/corpus/$name
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "Fuzzing $name for 20 s"
-  "$fuzzer" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 5
-  rm -rf "$work"
-done
+ORVANEL_BUILD_JOBS=$jobs bash tools/fuzz.sh
 echo "All tests passed."

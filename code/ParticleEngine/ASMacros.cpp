@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <random>
+
+#include "RandomSource.h"
 
 namespace {
 
@@ -11,17 +12,11 @@ std::function<double()>& randomSource() {
   return source;
 }
 
-double defaultRandom() {
-  static std::mt19937_64 engine{std::random_device{}()};
-  // 53 random bits scaled below 1: never exactly 1, unlike generate_canonical.
-  return double(engine() >> 11) * 0x1.0p-53;
-}
-
 }  // namespace
 
 double ASMacros::RANDOM_0_1() {
   const auto& source = randomSource();
-  return source ? source() : defaultRandom();
+  return source ? source() : RandomSource::unit();
 }
 
 double ASMacros::RANDOM_MINUS1_1() { return 2.0 * RANDOM_0_1() - 1.0; }

@@ -11,6 +11,7 @@
 #include "platform/Actuate.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "platform/Mixer.h"
 #include "platform/RenderContext.h"
 
 namespace platform {
@@ -96,6 +97,13 @@ void dispatch(const SDL_Event& e) {
       if (e.type == SDL_CONTROLLERBUTTONDOWN) st.onJoyButtonDown.emit(j); else st.onJoyButtonUp.emit(j);
       break;
     }
+    // Output devices only: the game records nothing.
+    case SDL_AUDIODEVICEADDED:
+      if (!e.adevice.iscapture) Mixer::audioDeviceChanged(true);
+      break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (!e.adevice.iscapture) Mixer::audioDeviceChanged(false);
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: st.onActivate.emit(); break;
@@ -130,7 +138,12 @@ void Lib::open(const std::function<void()>& onStage, int width, int height, doub
   // Gamepads are optional: a machine without them still runs the game.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-  Uint32 wflags = SDL_WINDOW_SHOWN;
+  // A full-screen game that minimises whenever another window takes the focus is in
+  // the way of Alt-Tab and workspaces; the environment variable still overrides it.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // On a high-density screen the renderer draws in real pixels, and the stage takes
+  // the renderer's size in pixels, not the window's in points.
+  Uint32 wflags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.forcedWidth > 0 && s.forcedHeight > 0) {
     width = s.forcedWidth;
     height = s.forcedHeight;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -29,37 +30,88 @@ public:
   SdlMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!openDevice()) {
       Mix_Quit();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return;
     }
-    Mix_AllocateChannels(VOICES);
-    Uint16 format = 0;
-    Mix_QuerySpec(&frequency_, &format, &deviceChannels_);
-    format_ = format;
-    // A tenth of a second of silence for streamed voices to loop under their feed.
-    silenceBytes_.assign(size_t(frequency_ / 10) * size_t(deviceChannels_) * (SDL_AUDIO_BITSIZE(format) / 8), 0);
-    silence_ = Mix_QuickLoad_RAW(silenceBytes_.data(), Uint32(silenceBytes_.size()));
+    makeSilence();
     open_ = true;
     current_.assign(VOICES, NO_VOICE);
+    transforms_.assign(VOICES, {});
   }
 
   ~SdlMixer() override {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    if (!closed_) {
+      Mix_HaltChannel(-1);
+      freeSilence();
+      Mix_CloseAudio();
+    }
     feeds_.clear();
-    if (silence_) Mix_FreeChunk(silence_);
-    Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  // Without its device SDL_mixer mixes nothing and its voices never end; new sounds
+  // are not started until a device is back.
+  void deviceLost() override {
+    if (open_) lost_ = true;
+  }
+
+  // SDL_mixer cannot move to another device while open: it is closed and opened
+  // again. Loaded clips stay valid, as the mixing format is fixed at every open.
+  // Endless sounds start again from their beginning; a streamed theme that had not
+  // played out goes on from where its decoder stood.
+  void deviceOffered() override {
+    if (!open_ || !lost_) return;
+    if (!closed_) {
+      for (int ch = 0; ch < VOICES; ++ch) {
+        if (current_[ch] == NO_VOICE || !Mix_Playing(ch)) {
+          feeds_.erase(ch);
+          continue;
+        }
+        auto f = feeds_.find(ch);
+        if (f != feeds_.end()) {
+          if (f->second->ended) feeds_.erase(f);
+        } else if (transforms_[ch].endless) {
+          loops_.emplace_back(ch, Mix_GetChunk(ch));
+        }
+      }
+      Mix_HaltChannel(-1);  // the audio thread lets go of every feed
+      freeSilence();
+      Mix_CloseAudio();
+      closed_ = true;
+    }
+    if (!openDevice()) return;  // still silent; the next device offered tries again
+    lost_ = closed_ = false;
+    makeSilence();
+    std::vector<Voice> keep(VOICES, NO_VOICE);
+    for (auto [ch, chunk] : loops_) {
+      apply(ch, transforms_[ch].volume, transforms_[ch].pan, true);
+      if (Mix_PlayChannel(ch, chunk, -1) >= 0) keep[ch] = current_[ch];
+    }
+    loops_.clear();
+    for (auto it = feeds_.begin(); it != feeds_.end();) {
+      const int ch = it->first;
+      if (attach(ch, it->second, transforms_[ch].volume, transforms_[ch].pan)) {
+        keep[ch] = current_[ch];
+        ++it;
+      } else {
+        it = feeds_.erase(it);
+      }
+    }
+    current_ = std::move(keep);
   }
 
   // A decoded sound; it keeps the device open for as long as it exists.
   struct Chunk : Clip {
     Mix_Chunk* chunk = nullptr;
-    std::shared_ptr<const SdlMixer> owner;
-    ~Chunk() override { Mix_FreeChunk(chunk); }
+    std::shared_ptr<SdlMixer> owner;
+    ~Chunk() override {
+      std::erase_if(owner->loops_, [this](const auto& loop) { return loop.second == chunk; });
+      Mix_FreeChunk(chunk);
+    }
   };
   // A sound checked for readability while no device is open.
   struct Silent : Clip {};
@@ -80,6 +132,7 @@ public:
     stb_vorbis* decoder = nullptr;
     SDL_AudioStream* convert = nullptr;
     int channels = 0;
+    int rate = 0;
     int loopsLeft = 0;  // -1: without end
     bool drained = false;
     std::atomic<bool> ended{false};
@@ -147,26 +200,36 @@ public:
     if (!f->decoder) return NO_VOICE;
     const stb_vorbis_info info = stb_vorbis_get_info(f->decoder);
     f->channels = info.channels;
-    f->convert = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(info.channels), int(info.sample_rate), format_,
-                                    Uint8(deviceChannels_), frequency_);
-    if (!f->convert) return NO_VOICE;
+    f->rate = int(info.sample_rate);
     f->loopsLeft = loops < 0 ? -1 : loops;
     f->piece.resize(size_t(4096) * size_t(info.channels));
-    // The feed first, so the voice's panning applies to what it writes.
-    auto* handle = new std::shared_ptr<Feed>(f);
-    if (!Mix_RegisterEffect(ch, &SdlMixer::feed, &SdlMixer::feedDone, handle)) {
-      delete handle;
-      return NO_VOICE;
-    }
-    apply(ch, volume, pan);
-    if (Mix_PlayChannel(ch, silence_, -1) < 0) {
-      Mix_UnregisterAllEffects(ch);
-      return NO_VOICE;
-    }
+    if (!attach(ch, f, volume, pan)) return NO_VOICE;
     Voice v = ++serial_ * VOICES + ch;
     current_[ch] = v;
     feeds_[ch] = f;
     return v;
+  }
+
+  // Puts the feed on the voice over the silent loop, converting to the device's
+  // format (built anew, as a device that came back may mix at another rate).
+  bool attach(int ch, const std::shared_ptr<Feed>& f, double volume, double pan) {
+    if (!silence_) return false;
+    if (f->convert) SDL_FreeAudioStream(f->convert);
+    f->convert = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(f->channels), f->rate, format_, Uint8(deviceChannels_),
+                                    frequency_);
+    if (!f->convert) return false;
+    // The feed first, so the voice's panning applies to what it writes.
+    auto* handle = new std::shared_ptr<Feed>(f);
+    if (!Mix_RegisterEffect(ch, &SdlMixer::feed, &SdlMixer::feedDone, handle)) {
+      delete handle;
+      return false;
+    }
+    apply(ch, volume, pan, false);
+    if (Mix_PlayChannel(ch, silence_, -1) < 0) {
+      Mix_UnregisterAllEffects(ch);
+      return false;
+    }
+    return true;
   }
 
   // A stream that has played out frees its voice (its silent chunk loops on).
@@ -195,7 +258,7 @@ public:
   }
 
   Voice play(const Clip& clip, int loops, double volume, double pan) override {
-    if (!open_) return NO_VOICE;
+    if (!open_ || lost_) return NO_VOICE;
     if (auto* stream = dynamic_cast<const Stream*>(&clip)) return playStream(*stream, loops, volume, pan);
     auto* chunk = dynamic_cast<const Chunk*>(&clip);
     if (!chunk) return NO_VOICE;
@@ -203,7 +266,7 @@ public:
     int ch = Mix_GroupAvailable(-1);
     if (ch < 0 || ch >= VOICES) return NO_VOICE;
     // Set the level before the first sample is mixed, so a quiet sound never starts loud.
-    apply(ch, volume, pan);
+    apply(ch, volume, pan, loops < 0);
     if (Mix_PlayChannel(ch, chunk->chunk, loops < 0 ? -1 : loops) < 0) return NO_VOICE;
     Voice v = ++serial_ * VOICES + ch;
     current_[ch] = v;
@@ -212,26 +275,67 @@ public:
   }
 
   void setTransform(Voice voice, double volume, double pan) override {
-    if (playing(voice)) apply(int(voice % VOICES), volume, pan);
+    if (!playing(voice)) return;
+    const int ch = int(voice % VOICES);
+    if (closed_) transforms_[ch] = {volume, pan, transforms_[ch].endless};
+    else apply(ch, volume, pan, transforms_[ch].endless);
   }
 
   void stop(Voice voice) override {
-    if (playing(voice)) {
-      Mix_HaltChannel(int(voice % VOICES));
-      feeds_.erase(int(voice % VOICES));
-    }
+    if (!playing(voice)) return;
+    const int ch = int(voice % VOICES);
+    if (closed_) std::erase_if(loops_, [ch](const auto& loop) { return loop.first == ch; });
+    else Mix_HaltChannel(ch);
+    feeds_.erase(ch);
+    current_[ch] = NO_VOICE;
   }
 
   bool playing(Voice voice) const override {
     if (!open_ || voice < 0) return false;
     int ch = int(voice % VOICES);
-    if (current_[ch] != voice || Mix_Playing(ch) == 0) return false;
+    if (current_[ch] != voice) return false;
     auto f = feeds_.find(ch);
-    return f == feeds_.end() || !f->second->ended;
+    if (f != feeds_.end() && f->second->ended) return false;
+    // With the device closed, only the endless sounds and the themes waiting for a
+    // device live on.
+    if (closed_)
+      return f != feeds_.end() ||
+             std::any_of(loops_.begin(), loops_.end(), [ch](const auto& loop) { return loop.first == ch; });
+    return Mix_Playing(ch) != 0;
   }
 
 private:
-  static void apply(int ch, double volume, double pan) {
+  // 44.1 kHz 16-bit stereo, with no change allowed: SDL converts for the device, so
+  // clips loaded for one device play unchanged on the next.
+  static bool openDevice() {
+    if (Mix_OpenAudioDevice(44100, MIX_DEFAULT_FORMAT, 2, 1024, nullptr, 0) != 0) return false;
+    Mix_AllocateChannels(VOICES);
+    return true;
+  }
+
+  // A tenth of a second of silence in the open device's format, for streamed voices
+  // to loop under their feed.
+  void makeSilence() {
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency_, &format, &deviceChannels_);
+    format_ = format;
+    silenceBytes_.assign(size_t(frequency_ / 10) * size_t(deviceChannels_) * (SDL_AUDIO_BITSIZE(format) / 8), 0);
+    silence_ = Mix_QuickLoad_RAW(silenceBytes_.data(), Uint32(silenceBytes_.size()));
+  }
+
+  void freeSilence() {
+    if (silence_) Mix_FreeChunk(silence_);
+    silence_ = nullptr;
+  }
+
+  struct Transform {
+    double volume = 1;
+    double pan = 0;
+    bool endless = false;
+  };
+
+  void apply(int ch, double volume, double pan, bool endless) {
+    transforms_[ch] = {volume, pan, endless};
     Mix_Volume(ch, int(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
     pan = std::clamp(pan, -1.0, 1.0);
     double left = pan > 0 ? 1 - pan : 1;
@@ -240,9 +344,14 @@ private:
   }
 
   bool open_ = false;
+  bool lost_ = false;    // the device went away
+  bool closed_ = false;  // ... and SDL_mixer was closed to open another
   Voice serial_ = 0;
   std::vector<Voice> current_;
-  std::map<int, std::shared_ptr<Feed>> feeds_;  // streamed voices by channel
+  std::vector<Transform> transforms_;
+  std::vector<std::pair<int, Mix_Chunk*>> loops_;  // endless sounds waiting for a device
+  // Streamed voices by channel; while the device is closed, the themes waiting for one.
+  std::map<int, std::shared_ptr<Feed>> feeds_;
   int frequency_ = 44100;
   int deviceChannels_ = 2;
   SDL_AudioFormat format_ = AUDIO_S16SYS;
@@ -264,5 +373,9 @@ std::shared_ptr<Mixer> Mixer::current() {
 }
 
 void Mixer::install(std::shared_ptr<Mixer> mixer) { slot() = std::move(mixer); }
+
+void Mixer::audioDeviceChanged(bool offered) {
+  if (auto& m = slot()) offered ? m->deviceOffered() : m->deviceLost();
+}
 
 }  // namespace platform

@@ -38,6 +38,15 @@ public:
   virtual void stop(Voice voice) = 0;
   virtual bool playing(Voice voice) const = 0;
 
+  // The audio output device went away (a headset unplugged) or a device appeared.
+  // The default mixer stays silent without its device and, when a device appears
+  // again, opens it, restarts the sounds that loop without end and carries on the
+  // streamed themes that had not played out; others ignore it.
+  virtual void deviceLost() {}
+  virtual void deviceOffered() {}
+  // Passes a device change to the mixer in use, if there is one yet.
+  static void audioDeviceChanged(bool offered);
+
   // The mixer in use; the default one is created on first use.
   static std::shared_ptr<Mixer> current();
   // Replaces the mixer in use; nullptr brings back the default one.

@@ -1,12 +1,12 @@
 #include "Language.h"
 
 #include <filesystem>
-#include <random>
 
 #include "Assets.h"
 #include "EmbeddedTexts.h"
 #include "GameError.h"
 #include "NME.h"
+#include "RandomSource.h"
 #include "StringTools.h"
 #include "Sys.h"
 
@@ -124,9 +124,7 @@ std::optional<std::vector<std::string>> Language::getArray(const std::string& ke
 std::optional<std::string> Language::getRandomValue(const std::string& key) {
   auto items = getArray(key);
   if (!items || items->empty()) return std::nullopt;
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, items->size() - 1);
-  return (*items)[pick(random)];
+  return (*items)[size_t(RandomSource::below(int(items->size())))];
 }
 
 std::string Language::format(const std::string& text, const std::optional<Values>& values) {

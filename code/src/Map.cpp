@@ -1,11 +1,11 @@
 #include "Map.h"
 
 #include "GameError.h"
+#include "RandomSource.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <random>
 #include <set>
 #include <string_view>
 
@@ -27,10 +27,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   return parts;
 }
 
-int defaultRandom(int bound) {
-  static std::mt19937 engine{std::random_device{}()};
-  return std::uniform_int_distribution<int>(0, bound - 1)(engine);
-}
+int defaultRandom(int bound) { return RandomSource::below(bound); }
 
 std::string lowerName(CellType::Index index) {
   std::string name = CellType::constructorName(index);

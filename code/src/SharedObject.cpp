@@ -85,10 +85,12 @@ std::string readWholeFile(const std::string& path) {
   throw GameError("cannot " + what + " " + path + ": " + std::strerror(error));
 }
 
+std::string tempPath(const std::string& path) { return path + ".tmp"; }
+
 // Writes `bytes` to a temporary file beside `path`, syncs it and renames it over
 // `path`, so the old file stays whole until the new one is complete on disk.
 void replaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
+  const std::string temp = tempPath(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) failWrite("create", temp, errno);
   size_t done = 0;
@@ -184,6 +186,10 @@ void SharedObject::save(const std::string& name, const std::string& data, bool s
 
 std::optional<std::string> SharedObject::restore(const std::string& name, bool secure) {
   const std::string path = getFilePath(name);
+  // A temporary file is what a write cut short (the game killed, the power gone)
+  // left behind; the save itself is still the one before that write.
+  std::error_code ignored;
+  fs::remove(tempPath(path), ignored);
   if (!checkDir(path)) return std::nullopt;
   return decode(readWholeFile(path), secure);
 }

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Lib.h"
+#include "platform/RenderContext.h"
 
 namespace testing_support {
 
@@ -41,9 +42,18 @@ Harness::~Harness() {
 
 void Harness::step(int frames, double fps) {
   for (int i = 0; i < frames && !closed(); ++i) {
+    if (log_) {
+      if (fps != loggedRate_) note(InputLog::Kind::Rate, fps);
+      loggedRate_ = fps;
+      ++log_->frames;
+    }
     Clock::advance(1.0 / fps);
     Lib::runFrame();
   }
+}
+
+void Harness::note(InputLog::Kind kind, double x, double y) {
+  if (log_) log_->entries.push_back({log_->frames, kind, x, y, 0});
 }
 
 bool Harness::runUntil(const std::function<bool()>& done, double maxSeconds, double fps) {
@@ -71,8 +81,14 @@ void pushKey(Uint32 type, int keyCode) {
 }
 }  // namespace
 
-void Harness::keyDown(int keyCode) { pushKey(SDL_KEYDOWN, keyCode); }
-void Harness::keyUp(int keyCode) { pushKey(SDL_KEYUP, keyCode); }
+void Harness::keyDown(int keyCode) {
+  note(InputLog::Kind::KeyDown, keyCode);
+  pushKey(SDL_KEYDOWN, keyCode);
+}
+void Harness::keyUp(int keyCode) {
+  note(InputLog::Kind::KeyUp, keyCode);
+  pushKey(SDL_KEYUP, keyCode);
+}
 void Harness::keyPress(int keyCode) {
   keyDown(keyCode);
   keyUp(keyCode);
@@ -96,6 +112,7 @@ void Harness::ensureGamepad() {
 }
 
 void Harness::stick(double x, double y) {
+  note(InputLog::Kind::Stick, x, y);
   ensureGamepad();
   auto* js = static_cast<SDL_Joystick*>(gamepad_);
   auto v = [](double d) { return Sint16(std::lround(std::clamp(d, -1.0, 1.0) * 32767)); };
@@ -105,12 +122,14 @@ void Harness::stick(double x, double y) {
 }
 
 void Harness::buttonDown(int button) {
+  note(InputLog::Kind::ButtonDown, button);
   ensureGamepad();
   SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(gamepad_), button, SDL_PRESSED);
   SDL_PumpEvents();
 }
 
 void Harness::buttonUp(int button) {
+  note(InputLog::Kind::ButtonUp, button);
   ensureGamepad();
   SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(gamepad_), button, SDL_RELEASED);
   SDL_PumpEvents();
@@ -122,9 +141,39 @@ void Harness::button(int b) {
 }
 
 void Harness::quitEvent() {
+  note(InputLog::Kind::Quit);
   SDL_Event e{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
+}
+
+namespace {
+void pushAudioDevice(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.adevice.which = type == SDL_AUDIODEVICEADDED ? 0 : 2;  // an index when added, an open device's id when removed
+  e.adevice.iscapture = 0;
+  SDL_PushEvent(&e);
+}
+}  // namespace
+
+void Harness::audioDeviceRemoved() { pushAudioDevice(SDL_AUDIODEVICEREMOVED); }
+void Harness::audioDeviceAdded() { pushAudioDevice(SDL_AUDIODEVICEADDED); }
+
+std::string Harness::hint(const std::string& name) {
+  const char* value = SDL_GetHint(name.c_str());
+  return value ? value : "";
+}
+
+bool Harness::allowsHighDpi() const {
+  SDL_Renderer* renderer = Lib::renderContext() ? Lib::renderContext()->renderer() : nullptr;
+  SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+void Harness::outputSize(int& width, int& height) const {
+  width = height = 0;
+  if (Lib::renderContext()) SDL_GetRendererOutputSize(Lib::renderContext()->renderer(), &width, &height);
 }
 
 bool Harness::closed() const { return Lib::closed(); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "InputLog.h"
 #include "platform/Events.h"
 
 namespace testing_support {
@@ -38,6 +39,20 @@ public:
   void buttonUp(int button);
   void button(int button);  // down then up
   void quitEvent();
+  // An audio output device going away (a headset unplugged) or appearing, as SDL
+  // reports it; delivered at the next frame.
+  void audioDeviceRemoved();
+  void audioDeviceAdded();
+
+  // What the window was opened with: SDL's value of a hint ("" when unset), and
+  // whether the window draws in real pixels on a high-density screen.
+  static std::string hint(const std::string& name);
+  bool allowsHighDpi() const;
+  // The renderer's size in pixels.
+  void outputSize(int& width, int& height) const;
+
+  // From now on every input and frame is appended to `log` (nullptr: no more).
+  void recordInto(InputLog* log) { log_ = log; }
 
   bool closed() const;
   // Draws the current display list and saves it.
@@ -48,6 +63,9 @@ public:
 
 private:
   void ensureGamepad();
+  void note(InputLog::Kind kind, double x = 0, double y = 0);
+  InputLog* log_ = nullptr;
+  double loggedRate_ = 62.0;
   int joystickIndex_ = -1;
   void* gamepad_ = nullptr;
 };
