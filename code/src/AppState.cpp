@@ -156,3 +156,10 @@ void AppState::loadBackground() {
   layer->addChild(overlay);
   paperLayer_ = overlay;
 }
+
+platform::BitmapPtr AppState::stageCover(uint32_t argb, double alpha) const {
+  auto data = std::make_shared<platform::BitmapData>(int(app->stageWidth), int(app->stageHeight), false, argb);
+  auto cover = std::make_shared<platform::Bitmap>(data);
+  cover->alpha = alpha;
+  return cover;
+}

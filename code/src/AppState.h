@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "StateClass.h"
+#include "platform/Bitmap.h"
 #include "platform/BitmapData.h"
 #include "platform/Events.h"
 #include "platform/Sprite.h"
@@ -72,6 +74,9 @@ public:
   void removeChild(const platform::DisplayObjectPtr& object);
   void addChild(const platform::DisplayObjectPtr& object);
   void loadBackground();
+  // A picture of one colour over the whole stage at `alpha`: the screens' black
+  // curtain and the game's white flash (drawn as a filled rectangle).
+  platform::BitmapPtr stageCover(uint32_t argb, double alpha) const;
 
   // dispose(), then silences every tween still running on the layer's objects, so
   // their callbacks never reach a screen that is gone. Runs once.

@@ -12,10 +12,7 @@
 void AppStateError::init() {
   // The cover and the timed way on come first, so that a screen whose picture or
   // font cannot be had still leads on to the start-game menu.
-  auto black = std::make_shared<platform::BitmapData>(int(app->stageWidth), int(app->stageHeight), false, 0);
-  black->fillRect(black->rect(), 0xFF000000);
-  hide = std::make_shared<platform::Bitmap>(black);
-  hide->alpha = 0;
+  hide = stageCover(0xFF000000, 0);
   state = States::Wait;
 
   try {

@@ -28,13 +28,6 @@ std::shared_ptr<TextBox> fontBox(const std::string& font) {
   return std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
 }
 
-platform::BitmapPtr fullStage(const App& app, uint32_t colour, double alpha) {
-  auto data = std::make_shared<platform::BitmapData>(int(app.stageWidth), int(app.stageHeight), false, colour);
-  auto bitmap = std::make_shared<platform::Bitmap>(data);
-  bitmap->alpha = alpha;
-  return bitmap;
-}
-
 platform::SparrowTilesheetPtr sheet(const std::string& path) {
   return std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(path + ".png"),
                                                       AssetManager::get(path + ".xml"));
@@ -161,7 +154,7 @@ void AppStateGame::init() {
   timer->y = tall ? colorBar->y : colorBar->y + 20;
   timer->alpha = 0;
 
-  hide = fullStage(*app, 0xFF000000, 1);
+  hide = stageCover(0xFF000000, 1);
   addChild(hide);
 
   const std::string bigFont = app->stageWidth > 1300 ? "ubuntu_big" : "ubuntu_big_lowres";
@@ -178,7 +171,7 @@ void AppStateGame::init() {
   textBox->y = app->centerY;
   addChild(textBox);
 
-  blank = fullStage(*app, 0xFFFFFFFF, 0);
+  blank = stageCover(0xFFFFFFFF, 0);
   addChild(blank);
 
   chaplayer = std::make_shared<platform::TileLayer>(tilesheet);

@@ -91,10 +91,7 @@ void AppStateInit::update() {
       state = States::DoNothing;
       AssetManager::load("assets/sprites_misc.sfk");
       loadBackground();
-      auto black = std::make_shared<platform::BitmapData>(int(app->stageWidth), int(app->stageHeight), false, 0);
-      black->fillRect(black->rect(), 0xFF000000);
-      hide = std::make_shared<platform::Bitmap>(black);
-      hide->alpha = 1;
+      hide = stageCover(0xFF000000, 1);
       addChild(hide);
       removeChild(mloading);
       addLoadingMessage();

@@ -75,10 +75,7 @@ void AppStateReplay::init() {
   addChild(levelnumber);
   addChild(record);
 
-  auto black = std::make_shared<platform::BitmapData>(int(app->stageWidth), int(app->stageHeight), false, 0);
-  black->fillRect(black->rect(), 0xFF000000);
-  hide = std::make_shared<platform::Bitmap>(black);
-  hide->alpha = 1;
+  hide = stageCover(0xFF000000, 1);
   addChild(hide);
 
   keypressed = true;

@@ -99,10 +99,7 @@ void AppStateTitle::init() {
   subtitle->y = ruler->y + 147;
   subtitle->update();
 
-  auto black = std::make_shared<platform::BitmapData>(int(app->stageWidth), int(app->stageHeight), false, 0);
-  black->fillRect(black->rect(), 0xFF000000);
-  hide = std::make_shared<platform::Bitmap>(black);
-  hide->alpha = 1;
+  hide = stageCover(0xFF000000, 1);
   addChild(hide);
 
   if (loaded) {
