@@ -2,13 +2,13 @@
 
 #include <climits>
 #include <cmath>
-#include <random>
 
 #include "App.h"
 #include "ColorBar.h"
 #include "Com.h"
 #include "Flame.h"
 #include "GameError.h"
+#include "RandomSource.h"
 #include "Language.h"
 #include "LevelTimer.h"
 #include "Menu.h"
@@ -40,8 +40,7 @@ AppStateGame::~AppStateGame() = default;
 int AppStateGame::randomInt(int bound) {
   if (bound <= 0) return 0;
   if (random) return random(bound);
-  static std::mt19937 generator{std::random_device{}()};
-  return std::uniform_int_distribution<int>(0, bound - 1)(generator);
+  return RandomSource::below(bound);
 }
 
 bool AppStateGame::playingShadow() { return Chapter::currentFile == std::string("shadow"); }

@@ -183,7 +183,7 @@ public:
   inline static int TIMEBOX_Y = 60;
   // Every draw that decides play (the start cell, the weird detour and the weird
   // cell, a mad teleport's target, an automatic cell's direction, back-to-start's
-  // target) comes from here; empty means the game's own generator. Tests and
+  // target) comes from here; empty means the game's seeded `RandomSource`. Tests and
   // recorded runs set it before the screen is built.
   inline static Random random;
 
@@ -271,7 +271,7 @@ public:
   virtual States getStartState();
   virtual void setStartState();
 
-  // A draw from `random`, or from the game's own generator when none is set.
+  // A draw from `random`, or from the seeded `RandomSource` when none is set.
   static int randomInt(int bound);
   // True when the special labyrinth in use is the shadow one: decided by the chapter
   // file the start-game menu chose, not by the progress flags.
