@@ -11,6 +11,7 @@
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Lib.h"
 #include "platform/Overlay.h"
+#include "platform/SparrowTilesheet.h"
 #include "platform/TileLayer.h"
 #include "platform/Actuate.h"
 
@@ -162,4 +163,15 @@ platform::BitmapPtr AppState::stageCover(uint32_t argb, double alpha) const {
   auto cover = std::make_shared<platform::Bitmap>(data);
   cover->alpha = alpha;
   return cover;
+}
+
+std::shared_ptr<platform::SparrowTilesheet> AppState::loadSheet(const std::string& path) {
+  using nme::quillmere::AssetManager;
+  return std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(path + ".png"),
+                                                      AssetManager::get(path + ".xml"));
+}
+
+std::shared_ptr<platform::SparrowTilesheet> AppState::spriteSheet() {
+  const std::string q = App::HD ? "hd" : "sd";
+  return loadSheet("media/gfx/sprites/" + q + "/" + q);
 }

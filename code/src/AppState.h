@@ -12,6 +12,7 @@
 
 namespace platform {
 class TileLayer;
+class SparrowTilesheet;
 }
 
 class App;
@@ -77,6 +78,10 @@ public:
   // A picture of one colour over the whole stage at `alpha`: the screens' black
   // curtain and the game's white flash (drawn as a filled rectangle).
   platform::BitmapPtr stageCover(uint32_t argb, double alpha) const;
+  // The atlas "<path>.png" with its description "<path>.xml" from the packs.
+  static std::shared_ptr<platform::SparrowTilesheet> loadSheet(const std::string& path);
+  // The masks' sprite sheet of the current resolution ("hd" or "sd").
+  static std::shared_ptr<platform::SparrowTilesheet> spriteSheet();
 
   // dispose(), then silences every tween still running on the layer's objects, so
   // their callbacks never reach a screen that is gone. Runs once.

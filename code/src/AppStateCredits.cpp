@@ -32,10 +32,7 @@ void AppStateCredits::init() {
   for (const auto& line : StringTools::split(EmbeddedTexts::get("credits").value_or(""), '\n'))
     if (line.find_first_not_of('/') != std::string::npos) texts.push_back(line);
 
-  const std::string q = App::HD ? "hd" : "sd";
-  const std::string sheet = "media/gfx/sprites/" + q + "/" + q;
-  tilesheet = std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(sheet + ".png"),
-                                                           AssetManager::get(sheet + ".xml"));
+  tilesheet = spriteSheet();
   uilayer = std::make_shared<platform::TileLayer>(tilesheet);
   addChild(uilayer->view());
   maskGroup = std::make_shared<platform::TileGroup>();

@@ -68,10 +68,7 @@ void AppStateGallery::init() {
   flame = std::make_shared<Flame>();
   addChild(flame);
 
-  const std::string q = App::HD ? "hd" : "sd";
-  const std::string sheet = "media/gfx/sprites/" + q + "/" + q;
-  tilesheet = std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(sheet + ".png"),
-                                                           AssetManager::get(sheet + ".xml"));
+  tilesheet = spriteSheet();
   uilayer = std::make_shared<platform::TileLayer>(tilesheet);
   addChild(uilayer->view());
   maskGroup = std::make_shared<platform::TileGroup>();

@@ -28,11 +28,6 @@ std::shared_ptr<TextBox> fontBox(const std::string& font) {
   return std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
 }
 
-platform::SparrowTilesheetPtr sheet(const std::string& path) {
-  return std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(path + ".png"),
-                                                      AssetManager::get(path + ".xml"));
-}
-
 }  // namespace
 
 AppStateGame::~AppStateGame() = default;
@@ -72,9 +67,8 @@ void AppStateGame::init() {
   curCell = map->load(curLevel.data);
   if (!curCell) throw GameError("No Start Cell found !");
 
-  const std::string q = App::HD ? "hd" : "sd";
-  tilesheet = sheet("media/gfx/sprites/" + q + "/" + q);
-  mapsheet = sheet("media/gfx/sprites/misc/map");
+  tilesheet = spriteSheet();
+  mapsheet = loadSheet("media/gfx/sprites/misc/map");
 
   maplayer = std::make_shared<platform::TileLayer>(mapsheet);
   addChild(maplayer->view());

@@ -41,10 +41,7 @@ std::optional<int> AppStateReplay::recordAt(int position) {
 void AppStateReplay::init() {
   state = States::DoNothing;
 
-  const std::string q = App::HD ? "hd" : "sd";
-  const std::string sheet = "media/gfx/sprites/" + q + "/" + q;
-  tilesheet = std::make_shared<platform::SparrowTilesheet>(AssetManager::getBitmapData(sheet + ".png"),
-                                                           AssetManager::get(sheet + ".xml"));
+  tilesheet = spriteSheet();
   uilayer = std::make_shared<platform::TileLayer>(tilesheet);
   addChild(uilayer->view());
   maskGroup = std::make_shared<platform::TileGroup>();
