@@ -114,10 +114,14 @@ void BitmapData::detach() {
   dirty_ = true;
 }
 
+void BitmapData::dropPixels() const {
+  std::vector<uint32_t>().swap(pixels_);
+  havePixels_ = false;
+}
+
 void BitmapData::releasePixels() const {
   if (!havePixels_ || (!solid_ && !source_)) return;
-  pixels_ = {};
-  havePixels_ = false;
+  dropPixels();
 }
 
 const std::vector<uint32_t>& BitmapData::pixels() const {
@@ -132,8 +136,7 @@ void BitmapData::fillRect(const Rectangle& r, uint32_t argb) {
   if (x0 >= x1 || y0 >= y1) return;
   if (x0 == 0 && y0 == 0 && x1 == width_ && y1 == height_) {
     // The whole bitmap becomes one colour: keep the colour, not the pixels.
-    pixels_ = {};
-    havePixels_ = false;
+    dropPixels();
     source_ = nullptr;
     solid_ = argb;
     dirty_ = true;
@@ -178,8 +181,7 @@ SDL_Texture* BitmapData::texture(SDL_Renderer* renderer) const {
     dirty_ = false;
     if (solid_ || source_) {
       // The texture holds the picture now; the pixels can be made again when needed.
-      pixels_ = {};
-      havePixels_ = false;
+      dropPixels();
     }
   }
   return texture_;

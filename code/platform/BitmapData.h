@@ -57,8 +57,8 @@ public:
   void setPixelSource(PixelSource source);
   // Gives the pixels back now if they can be made again (one colour, or a source).
   void releasePixels() const;
-  // Whether the pixels are in memory now (for tests and measurements).
-  bool holdsPixels() const { return havePixels_; }
+  // Whether memory for pixels is held now (for tests and measurements).
+  bool holdsPixels() const { return pixels_.capacity() != 0; }
 
   // The texture for the renderer, (re)made when needed.
   SDL_Texture* texture(SDL_Renderer* renderer) const;
@@ -68,6 +68,8 @@ public:
 
 private:
   void ensurePixels() const;
+  // Frees the pixels' memory (assigning an empty list would keep the capacity).
+  void dropPixels() const;
   // The pixels are about to change: they no longer match a source or one colour.
   void detach();
   void findVisibleBounds() const;
