@@ -59,6 +59,8 @@ public:
   void releasePixels() const;
   // Whether memory for pixels is held now (for tests and measurements).
   bool holdsPixels() const { return pixels_.capacity() != 0; }
+  // Whether a texture has been made (for tests and measurements).
+  bool holdsTexture() const { return texture_ != nullptr; }
 
   // The texture for the renderer, (re)made when needed.
   SDL_Texture* texture(SDL_Renderer* renderer) const;

@@ -8,6 +8,10 @@
 #include <map>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/Actuate.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
@@ -134,6 +138,14 @@ void Lib::open(const std::function<void()>& onStage, int width, int height, doub
                const std::string& title, const BitmapDataPtr& icon) {
   State& s = S();
   if (s.open) throw std::logic_error("the window is already open");
+#if defined(__GLIBC__)
+  // Pictures, packs and sounds come and go in blocks of hundreds of kilobytes to
+  // megabytes. glibc raises its mapping threshold after the first such block is
+  // freed and serves later ones from the heap, where freed memory mostly stays with
+  // the process; fixed thresholds give each big block back when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   // Gamepads are optional: a machine without them still runs the game.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

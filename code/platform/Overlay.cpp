@@ -62,10 +62,15 @@ std::shared_ptr<const Overlay::Pictures> Overlay::compose(const BitmapDataPtr& i
   width = std::max(0, width);
   height = std::max(0, height);
   auto faded = [image, area, width, height, alpha] { return fade(stretch(*image, area, width, height), alpha); };
-  p->stretched = std::make_shared<BitmapData>(width, height, faded());
-  p->composed = std::make_shared<BitmapData>(width, height, over(p->stretched->pixels(), width, height, background));
-  p->stretched->setPixelSource(faded);
+  std::vector<uint32_t> pixels = faded();
+  if (background == 0 && !pixels.empty() &&
+      std::all_of(pixels.begin(), pixels.end(), [a = pixels.front() >> 24](uint32_t px) { return px >> 24 == a; }))
+    p->uniformAlpha = int(pixels.front() >> 24);
+  p->composed = std::make_shared<BitmapData>(width, height, over(pixels, width, height, background));
   p->composed->setPixelSource([faded, width, height, background] { return over(faded(), width, height, background); });
+  p->stretched = std::make_shared<BitmapData>(width, height, std::move(pixels));
+  p->stretched->setPixelSource(faded);
+  p->stretched->releasePixels();  // made again if a frame needs it
   image->releasePixels();  // read again only if the pictures must be made again
   return p;
 }
@@ -78,7 +83,7 @@ Rectangle Overlay::getLocalBounds() const {
 void Overlay::drawContent(RenderContext& ctx, const Transform& t) const {
   if (!pictures_ || !pictures_->stretched) return;
   if (t.sx == 1 && t.sy == 1 && t.tx == 0 && t.ty == 0 && t.alpha == 1) {
-    ctx.drawCover(pictures_->stretched.get(), pictures_->composed.get(), 1.0);
+    ctx.drawCover(pictures_->stretched.get(), pictures_->composed.get(), 1.0, pictures_->uniformAlpha);
   } else {
     ctx.drawImage(pictures_->stretched.get(), true, t.tx, t.ty, t.sx * pictures_->stretched->width(),
                   t.sy * pictures_->stretched->height(), t.alpha);

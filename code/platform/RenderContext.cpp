@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/BitmapData.h"
 
 namespace platform {
@@ -206,17 +210,95 @@ void RenderContext::unmark(float x0, float y0, float x1, float y1) {
     for (int cx = cx0; cx < cx1; ++cx) drawn_[size_t(cy) * columns_ + cx] = 0;
 }
 
-void RenderContext::drawCover(const BitmapData* picture, const BitmapData* composed, double alpha) {
+namespace {
+
+// out = over + out * keep / 255 (rounded), saturated, byte by byte.
+void darkenAndAdd(uint8_t* out, const uint8_t* over, size_t n, int keep) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(short(keep)), half = _mm_set1_epi16(128);
+  auto scale = [&](__m128i x) {
+    x = _mm_add_epi16(_mm_mullo_epi16(x, k), half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i kept = _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero)), scale(_mm_unpackhi_epi8(d, zero)));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epu8(kept, o));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned v = unsigned(out[i]) * unsigned(keep) + 128;
+    const unsigned sum = unsigned(over[i]) + ((v + (v >> 8)) >> 8);
+    out[i] = uint8_t(sum > 255 ? 255 : sum);
+  }
+}
+
+}  // namespace
+
+SDL_Surface* RenderContext::softwareTarget() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+  if (SDL_GetRenderTarget(renderer_)) return nullptr;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface || surface->w != targetWidth_ || surface->h != targetHeight_ || SDL_MUSTLOCK(surface)) return nullptr;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel != 4 || f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu) return nullptr;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(renderer_, &viewport);
+  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return nullptr;
+  return surface;
+}
+
+void RenderContext::veilSoftware(SDL_Surface* target, const std::vector<uint32_t>& composed, int keep) const {
+  const size_t width = size_t(targetWidth_);
+  for (int row = 0; row < rows_; ++row) {
+    const uint8_t* cells = &drawn_[size_t(row) * columns_];
+    for (int y = row * CELL; y < std::min((row + 1) * CELL, targetHeight_); ++y) {
+      auto* out = reinterpret_cast<uint8_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch);
+      const auto* over = reinterpret_cast<const uint8_t*>(composed.data() + size_t(y) * width);
+      for (int c = 0; c < columns_;) {
+        int e = c + 1;
+        while (e < columns_ && cells[e] == cells[c]) ++e;
+        const size_t from = size_t(c) * CELL * 4, to = std::min(size_t(e) * CELL, width) * 4;
+        if (!cells[c]) {
+          std::memcpy(out + from, over + from, to - from);  // only the background lies here
+        } else {
+          darkenAndAdd(out + from, over + from, to - from, keep);
+        }
+        c = e;
+      }
+    }
+  }
+}
+
+void RenderContext::drawCover(const BitmapData* picture, const BitmapData* composed, double alpha,
+                              int uniformAlpha) {
   if (!picture || !renderer_ || !visibleAlpha(alpha)) return;
+  const Uint8 alphaByte = Uint8(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
+  const bool fits = targetWidth_ == picture->width() && targetHeight_ == picture->height() && composed &&
+                    composed->width() == picture->width() && composed->height() == picture->height();
+  if (fits && alphaByte == 255 && background_ == 0 && uniformAlpha >= 0 && uniformAlpha <= 255) {
+    if (SDL_Surface* target = softwareTarget()) {
+      // SDL's software renderer draws into memory we can reach: over black, an
+      // opaque picture at opacity a is the composed copy plus what lies below
+      // darkened by a, laid in one pass, and the picture itself is never made.
+      SDL_RenderFlush(renderer_);
+      veilSoftware(target, composed->pixels(), 255 - uniformAlpha);
+      std::fill(drawn_.begin(), drawn_.end(), uint8_t(1));
+      return;
+    }
+  }
   SDL_Texture* tex = picture->texture(renderer_);
   if (!tex) return;
-  const Uint8 alphaByte = Uint8(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(tex, alphaByte);
-  SDL_Texture* plain = composed ? composed->texture(renderer_) : nullptr;
-  const bool sized = targetWidth_ == picture->width() && targetHeight_ == picture->height() && plain &&
-                     composed->width() == picture->width() && composed->height() == picture->height();
-  if (!sized) {
+  SDL_Texture* plain = fits ? composed->texture(renderer_) : nullptr;
+  if (!plain) {
     // No notes for this target: blend over all of it.
     SDL_RenderCopy(renderer_, tex, nullptr, nullptr);
     SDL_SetTextureAlphaMod(tex, 255);

@@ -4,6 +4,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -45,8 +46,11 @@ public:
   // Draws `picture` (at the target's size) at opacity `alpha` over everything drawn so
   // far. Where nothing was drawn since the frame began, the target holds the
   // background, so there `composed` (the picture over the background, opaque) is
-  // copied instead of blending: the same pixels at the cost of a copy.
-  void drawCover(const BitmapData* picture, const BitmapData* composed, double alpha);
+  // copied instead of blending: the same pixels at the cost of a copy. When every
+  // pixel of `picture` has the one opacity `uniformAlpha` (0-255, or -1), the
+  // background is black and SDL's software renderer draws into memory we can reach,
+  // the cover is laid there from `composed` alone and `picture` is never made.
+  void drawCover(const BitmapData* picture, const BitmapData* composed, double alpha, int uniformAlpha = -1);
 
   // Whether an opacity shows at all once rounded to 8 bits.
   static bool visibleAlpha(double alpha) { return alpha * 255.0 >= 0.5; }
@@ -57,6 +61,13 @@ public:
 private:
   // Notes that something was drawn over (x0, y0)-(x1, y1) in target pixels.
   void mark(float x0, float y0, float x1, float y1);
+  // The pixels SDL's software renderer draws into, when it draws straight into the
+  // window's (no render target, scale or offset); null for any other renderer.
+  SDL_Surface* softwareTarget() const;
+  // The cover of drawCover laid straight into those pixels: the composed picture
+  // copied over the background, and added where the picture's opacity has darkened
+  // what lies below to `keep` / 255 of itself.
+  void veilSoftware(SDL_Surface* target, const std::vector<uint32_t>& composed, int keep) const;
   // An opaque fill of the background colour puts the cells it covers whole back
   // to the background.
   void unmark(float x0, float y0, float x1, float y1);

@@ -2,6 +2,7 @@
 // pictures, checked on rendered pixels.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <stb_image_write.h>
 
 #include "Harness.h"
@@ -18,12 +19,12 @@ namespace {
 
 constexpr int W = 320, H = 200;
 
-// A picture with texture and transparency in it, inside a larger sheet.
-BitmapDataPtr paperSheet() {
+// A picture with texture (and transparency, unless opaque) in it, inside a larger sheet.
+BitmapDataPtr paperSheet(bool opaque) {
   std::vector<uint32_t> px(70 * 50);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 70; ++x)
-      px[size_t(y) * 70 + x] = uint32_t(180 + (x * 7 + y * 3) % 60) << 24 | uint32_t((x * 13) % 256) << 16 |
+      px[size_t(y) * 70 + x] = uint32_t(opaque ? 255 : 180 + (x * 7 + y * 3) % 60) << 24 | uint32_t((x * 13) % 256) << 16 |
                                uint32_t((y * 29) % 256) << 8 | uint32_t((x * y) % 256);
   return std::make_shared<BitmapData>(70, 50, std::move(px));
 }
@@ -49,14 +50,15 @@ void addContent(DisplayObjectContainer& root) {
 
 // The overlay draws the same pixels as the picture stretched over the stage and
 // blended, whatever lies below it: blended where something was drawn, copied where
-// the stage shows its background.
+// the stage shows its background. Drawing into the software renderer's own pixels,
+// an opaque picture over black needs only its composed copy.
 TEST(Overlay, MatchesTheStretchedPictureBlendedOverTheScene) {
-  for (bool content : {false, true}) {
+  for (auto [content, opaque] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
     std::vector<uint32_t> reference, composed;
     {
       Harness h(W, H);
       if (content) addContent(*Lib::current());
-      auto sheet = std::make_shared<SparrowTilesheet>(paperSheet(), kAtlas);
+      auto sheet = std::make_shared<SparrowTilesheet>(paperSheet(opaque), kAtlas);
       auto layer = std::make_shared<TileLayer>(sheet, true, false);
       auto tile = std::make_shared<TileSprite>(*layer, "paper");
       tile->alpha = 0.45;
@@ -72,14 +74,29 @@ TEST(Overlay, MatchesTheStretchedPictureBlendedOverTheScene) {
     {
       Harness h(W, H);
       if (content) addContent(*Lib::current());
-      auto sheet = std::make_shared<SparrowTilesheet>(paperSheet(), kAtlas);
-      Lib::current()->addChild(std::make_shared<Overlay>(
-          Overlay::compose(sheet->image(), sheet->tileRect(sheet->tileId("paper")), W, H, 0.45, Lib::background())));
+      auto sheet = std::make_shared<SparrowTilesheet>(paperSheet(opaque), kAtlas);
+      auto pictures = Overlay::compose(sheet->image(), sheet->tileRect(sheet->tileId("paper")), W, H, 0.45, Lib::background());
+      Lib::current()->addChild(std::make_shared<Overlay>(pictures));
       composed = h.pixels();
       // Drawn again from the same notes: no second frame adds to the first.
       EXPECT_EQ(h.pixels(), composed);
+      EXPECT_EQ(pictures->stretched->holdsTexture(), !opaque) << "one stage-size picture for an opaque one";
+      EXPECT_FALSE(pictures->stretched->holdsPixels());
+      EXPECT_TRUE(testing_support::imagesClose(reference, composed, 2))
+          << (content ? "with content" : "alone") << (opaque ? ", opaque" : "");
+
+      // The same through SDL's blending, as for a renderer whose pixels are out of
+      // reach (here an off-screen target).
+      SDL_Renderer* renderer = Lib::renderContext()->renderer();
+      SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+      ASSERT_NE(target, nullptr);
+      SDL_SetRenderTarget(renderer, target);
+      const auto offscreen = h.pixels();
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_DestroyTexture(target);
+      EXPECT_TRUE(testing_support::imagesClose(reference, offscreen, 2))
+          << "off-screen, " << (content ? "with content" : "alone") << (opaque ? ", opaque" : "");
     }
-    EXPECT_TRUE(testing_support::imagesClose(reference, composed, 2)) << (content ? "with content" : "alone");
   }
 }
 
