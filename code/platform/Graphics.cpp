@@ -10,7 +10,8 @@
 
 namespace platform {
 namespace {
-uint8_t toByte(double v) { return v >= 0 ? uint8_t(std::min(v, 1.0) * 255.0 + 0.5) : 0; }
+// 0 for NaN and below; without branches, as colours come four to a tile.
+uint8_t toByte(double v) { return uint8_t(std::min(std::max(0.0, v), 1.0) * 255.0 + 0.5); }
 Vertex vertex(float x, float y, uint32_t colour, float u, float v) {
   Vertex out;
   out.x = x;
