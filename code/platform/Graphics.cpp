@@ -104,27 +104,36 @@ void Graphics::drawTiles(const Tilesheet& sheet, const std::vector<double>& data
   for (size_t done = 0; done < count;) {
     const size_t end = std::min(count, done + kBlock);
     size_t n = 0;
-    for (; done < end; ++done, d += stride) {
-      // Values come from effect descriptions: keep every conversion to int and
-      // float in range (NaN fails the id test and is skipped).
-      if (!(d[2] >= 0 && d[2] < tiles)) continue;
-      size_t k = 3;
-      const double s = scale ? std::clamp(d[k++], -kLimit, kLimit) : 1.0;
-      double rot = rotation ? d[k++] : 0.0;
-      if (!(std::fabs(rot) < 360.0)) [[unlikely]] rot = std::fmod(rot, 360.0);
-      const double px = std::clamp(d[0], -kLimit, kLimit), py = std::clamp(d[1], -kLimit, kLimit);
-      if (std::isnan(s) || std::isnan(rot) || std::isnan(px) || std::isnan(py)) [[unlikely]] continue;
-      uint8_t c[4] = {255, 255, 255, 255};
-      if (rgb) { c[0] = toByte(d[k]); c[1] = toByte(d[k + 1]); c[2] = toByte(d[k + 2]); k += 3; }
-      if (alpha) c[3] = toByte(d[k]);
-      Wanted& w = wanted[n++];
-      w.scale = s;
-      w.rotation = rot;
-      w.x = float(px);
-      w.y = float(py);
-      std::memcpy(&w.colour, c, 4);
-      w.id = int(d[2]);
-    }
+    // Reads the block; `Every` says that all four values follow each tile's id, as
+    // emitters draw them, so that their places are known when this is compiled.
+    auto read = [&]<bool Every>() {
+      const bool withScale = Every || scale, withRotation = Every || rotation, withRgb = Every || rgb,
+                 withAlpha = Every || alpha;
+      const size_t step = Every ? 9 : stride;
+      for (; done < end; ++done, d += step) {
+        // Values come from effect descriptions: keep every conversion to int and
+        // float in range (NaN fails the id test and is skipped).
+        if (!(d[2] >= 0 && d[2] < tiles)) continue;
+        size_t k = 3;
+        const double s = withScale ? std::clamp(d[k++], -kLimit, kLimit) : 1.0;
+        double rot = withRotation ? d[k++] : 0.0;
+        if (!(std::fabs(rot) < 360.0)) [[unlikely]] rot = std::fmod(rot, 360.0);
+        const double px = std::clamp(d[0], -kLimit, kLimit), py = std::clamp(d[1], -kLimit, kLimit);
+        if (std::isnan(s) || std::isnan(rot) || std::isnan(px) || std::isnan(py)) [[unlikely]] continue;
+        uint8_t c[4] = {255, 255, 255, 255};
+        if (withRgb) { c[0] = toByte(d[k]); c[1] = toByte(d[k + 1]); c[2] = toByte(d[k + 2]); k += 3; }
+        if (withAlpha) c[3] = toByte(d[k]);
+        Wanted& w = wanted[n++];
+        w.scale = s;
+        w.rotation = rot;
+        w.x = float(px);
+        w.y = float(py);
+        std::memcpy(&w.colour, c, 4);
+        w.id = int(d[2]);
+      }
+    };
+    if (scale && rotation && rgb && alpha) read.template operator()<true>();
+    else read.template operator()<false>();
     // Single precision is ample for a turn that ends in float vertices, and several
     // times cheaper; a tile that is not turned needs neither.
     for (size_t j = 0; j < n; ++j) {
