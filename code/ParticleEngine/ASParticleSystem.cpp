@@ -271,41 +271,49 @@ void ASParticleSystem::update(double dt) {
   }
 
   // The dead are removed where they die and the living keep their order: the
-  // survivors are moved down in one pass instead of erasing one at a time.
+  // survivors are moved down in one pass instead of erasing one at a time. A
+  // survivor is read where it was and its new values written where it goes: reading
+  // back a record just copied or written piece by piece stalls the processor.
   const bool gravityMode = emitterMode == kCCParticleModeGravity;
   const Point gravity = mode.A.gravity;
   int alive = 0;
   for (particleIdx = 0; particleIdx < particleCount; ++particleIdx) {
-    ASParticle& p = particles[particleIdx];
-    p.timeToLive -= dt;
-    if (!(p.timeToLive > 0)) continue;
+    const ASParticle& from = particles[particleIdx];
+    const double timeToLive = from.timeToLive - dt;
+    if (!(timeToLive > 0)) continue;
+    ASParticle& p = particles[alive];
+    if (alive != particleIdx) p = from;
+    // From here `from` may be `p`: each value is read before it is written.
+    p.timeToLive = timeToLive;
 
     if (gravityMode) {
+      const Point pos = from.pos;
       Point radial{0, 0};
-      if (p.pos.x > 0 || p.pos.y > 0) radial = PE::mult(p.pos, 1.0 / std::sqrt(PE::lengthSQ(p.pos)));
+      if (pos.x > 0 || pos.y > 0) radial = PE::mult(pos, 1.0 / std::sqrt(PE::lengthSQ(pos)));
       Point tangential{-radial.y, radial.x};
-      radial = PE::mult(radial, p.mode.A.radialAccel);
-      tangential = PE::mult(tangential, p.mode.A.tangentialAccel);
+      radial = PE::mult(radial, from.mode.A.radialAccel);
+      tangential = PE::mult(tangential, from.mode.A.tangentialAccel);
       const Point acceleration = PE::mult(PE::add(PE::add(radial, tangential), gravity), dt);
-      p.mode.A.dir = PE::add(p.mode.A.dir, acceleration);
-      p.pos = PE::add(p.pos, PE::mult(p.mode.A.dir, dt));
+      const Point dir = PE::add(from.mode.A.dir, acceleration);
+      p.mode.A.dir = dir;
+      p.pos = PE::add(pos, PE::mult(dir, dt));
     } else {
-      p.mode.B.angle += p.mode.B.degreesPerSecond * dt;
-      p.mode.B.radius += p.mode.B.deltaRadius * dt;
+      const double angle = from.mode.B.angle + from.mode.B.degreesPerSecond * dt;
+      const double radius = from.mode.B.radius + from.mode.B.deltaRadius * dt;
+      p.mode.B.angle = angle;
+      p.mode.B.radius = radius;
       // Single precision is ample for a position on screen and costs a third.
-      const float angle = float(p.mode.B.angle);
-      p.pos.x = -double(std::cos(angle)) * p.mode.B.radius;
-      p.pos.y = -double(std::sin(angle)) * p.mode.B.radius;
+      const float turn = float(angle);
+      p.pos.x = -double(std::cos(turn)) * radius;
+      p.pos.y = -double(std::sin(turn)) * radius;
     }
 
-    p.color.r += p.deltaColor.r * dt;
-    p.color.g += p.deltaColor.g * dt;
-    p.color.b += p.deltaColor.b * dt;
-    p.color.a += p.deltaColor.a * dt;
-    p.size = std::max(0.0, p.size + p.deltaSize * dt);
-    p.rotation += p.deltaRotation * dt;
+    const ccColor4F color = from.color, deltaColor = from.deltaColor;
+    p.color = {color.r + deltaColor.r * dt, color.g + deltaColor.g * dt, color.b + deltaColor.b * dt,
+               color.a + deltaColor.a * dt};
+    p.size = std::max(0.0, from.size + from.deltaSize * dt);
+    p.rotation = from.rotation + from.deltaRotation * dt;
 
-    if (alive != particleIdx) particles[alive] = p;
     ++alive;
   }
   particles.resize(size_t(alive));

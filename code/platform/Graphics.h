@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Geometry.h"
@@ -40,10 +42,30 @@ private:
     size_t firstQuad = 0;
     size_t quadCount = 0;
   };
+  // Leaves the vertices a resize adds unwritten: the tile loop fills every one, and
+  // zeroing them first cost as much as a third of building them.
+  template <class T>
+  struct UnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
   void addQuad(const Vertex quad[4]);
 
   std::vector<Batch> batches_;
-  std::vector<Vertex> vertices_;
+  std::vector<Vertex, UnfilledAllocator<Vertex>> vertices_;
   Rectangle bounds_;
   uint32_t fillColor_ = 0;
   double fillAlpha_ = 1;
