@@ -23,10 +23,45 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 static_assert(std::endian::native == std::endian::little, "the byte-array reader reads words little-endian");
 
-// The characters the fast byte-array path may look at from its position: a block
-// of 16, and up to four more for a token starting at the block's last character.
-// Also longer than any integer token ("i", "-", ten digits and the next letter).
-constexpr size_t INT_TOKEN_SPAN = 24;
+// The characters the fast byte-array path may look at from its position: 64 whose
+// token starts it finds at once, and the four after a token starting at the last.
+constexpr size_t FAST_SPAN = 72;
+
+// Bit k is set when text[k] starts a token (is not a digit), for the 64 characters
+// from `text`.
+inline uint64_t tokenStarts(const char* text) {
+#ifdef __SSE2__
+  uint64_t digits = 0;
+  for (int block = 0; block < 4; ++block) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * block));
+    const __m128i fromZero = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+    const __m128i digitLanes = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    digits |= uint64_t(unsigned(_mm_movemask_epi8(digitLanes))) << (16 * block);
+  }
+  return ~digits;
+#else
+  uint64_t starts = 0;
+  for (int k = 0; k < 64; ++k) starts |= uint64_t(static_cast<unsigned char>(text[k] - '0') > 9) << k;
+  return starts;
+#endif
+}
+
+// The byte of the token of `length` characters at text[start]: "z", or "i" and one
+// to three digits. Any other token sets `bad` (its byte is then meaningless).
+inline uint32_t tokenByte(const char* text, unsigned start, unsigned length, uint32_t& bad) {
+  const char letter = text[start];
+  const unsigned digits = length - 1;
+  const bool valid = (letter == 'i' && digits - 1 <= 2) | (letter == 'z' && digits == 0);
+  bad |= uint32_t(!valid);
+  uint32_t word;
+  std::memcpy(&word, text + start + 1, sizeof word);
+  // The digits become values 0..9 in the word's low bytes, then move up so that the
+  // last one lands in byte 2 (a "z" leaves bytes 0..2 empty). One multiplication
+  // sums hundreds, tens and ones in byte 2 of the product's upper half; what lies
+  // beyond the token only reaches higher bytes.
+  const uint32_t aligned = (word ^ 0x30303030u) << ((8 * (3 - digits)) & 31);
+  return ((aligned * 0x640A01u) >> 16) & 0xFF;
+}
 
 }  // namespace
 
@@ -74,6 +109,8 @@ bool Unserializer::fill(size_t n) {
   end_ = p_ + left;
   while (size_t(end_ - p_) < n) {
     size_t room = window_.size() - size_t(end_ - begin_);
+    // A window too small for `n` characters: the caller gets what fits.
+    if (room == 0) break;
     size_t got = source_(window_.data() + (end_ - begin_), room);
     if (got == 0) {
       sourceDone_ = true;
@@ -187,67 +224,45 @@ void Unserializer::readBytesInto(Buffer& out) {
   size_t size = out.size();
   if (out.size() < size + 4096) growTo(out, size + 4096);
   for (;;) {
-    if (size_t(end_ - p_) < INT_TOKEN_SPAN) fill(INT_TOKEN_SPAN);
+    if (size_t(end_ - p_) < FAST_SPAN) fill(FAST_SPAN);
     const char* p = p_;
-    const char* safeEnd = end_ - std::min<size_t>(size_t(end_ - p_), INT_TOKEN_SPAN);
     char* dst = out.data() + size;
-    char* dstEnd = out.data() + out.size();
-    // While a whole integer token surely fits in the window, no bounds checks. The
-    // common tokens, "z" and "i" with one to three digits, are decoded in blocks
-    // without branching on their length; anything else is left to the careful path.
-    while (p < safeEnd && dst < dstEnd) {
-#ifdef __SSE2__
-      // The letters of a 16-character block mark where tokens start; every token
-      // followed by another letter in the block is complete.
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i fromZero = _mm_sub_epi8(block, _mm_set1_epi8('0'));
-      const __m128i digitLanes = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-      unsigned starts = ~unsigned(_mm_movemask_epi8(digitLanes)) & 0xFFFFu;
-      unsigned start = 0;
-      bool careful = (starts & 1u) == 0;
-      while (!careful && dst < dstEnd) {
-        const unsigned rest = starts & (starts - 1);
-        if (!rest) break;
-        const unsigned next = unsigned(std::countr_zero(rest));
-        const unsigned digits = next - start - 1;
-        if (p[start] == 'i' && digits - 1 <= 2) {
-          uint32_t word;
-          std::memcpy(&word, p + start + 1, sizeof word);
-          const uint32_t aligned = (word ^ 0x30303030u) << (8 * (3 - digits));
-          *dst++ = char((aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
-        } else if (p[start] == 'z' && digits == 0) {
-          *dst++ = 0;
-        } else {
-          careful = true;
+    char* const dstEnd = out.data() + out.size();
+    // While 64 characters and the reads past them surely lie in the window, no bounds
+    // checks: the common tokens, "z" and "i" with one to three digits, are decoded
+    // four at a time without branching on their length. Anything else (the end of
+    // the array, a faulty token, a longer number) is left to the careful path.
+    while (size_t(end_ - p) >= FAST_SPAN && dstEnd - dst >= 4) {
+      uint64_t starts = tokenStarts(p);
+      const size_t groups = std::min<size_t>(size_t(std::popcount(starts) - 1) / 4, size_t(dstEnd - dst) / 4);
+      if ((starts & 1) == 0 || groups == 0) break;
+      bool faulty = false;
+      for (size_t g = 0; g < groups; ++g) {
+        // Four tokens and the start of the fifth, which ends the fourth.
+        uint64_t rest = starts;
+        const unsigned s0 = unsigned(std::countr_zero(rest));
+        rest &= rest - 1;
+        const unsigned s1 = unsigned(std::countr_zero(rest));
+        rest &= rest - 1;
+        const unsigned s2 = unsigned(std::countr_zero(rest));
+        rest &= rest - 1;
+        const unsigned s3 = unsigned(std::countr_zero(rest));
+        rest &= rest - 1;
+        const unsigned s4 = unsigned(std::countr_zero(rest));
+        uint32_t bad = 0;
+        const uint32_t four = tokenByte(p, s0, s1 - s0, bad) | tokenByte(p, s1, s2 - s1, bad) << 8 |
+                              tokenByte(p, s2, s3 - s2, bad) << 16 | tokenByte(p, s3, s4 - s3, bad) << 24;
+        if (bad) {
+          faulty = true;
           break;
         }
+        std::memcpy(dst, &four, sizeof four);
+        dst += 4;
         starts = rest;
-        start = next;
       }
-      p += start;
-      // A token as long as the block, or a token of another kind: read it carefully.
-      if (careful || start == 0) break;
-#else
-      if (*p == 'i') {
-        uint64_t word;
-        std::memcpy(&word, p + 1, sizeof word);
-        const uint64_t values = word ^ 0x3030303030303030ull;  // digits become 0..9
-        const uint64_t nonDigits =
-            ((((values & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | values) &
-             0x8080808080808080ull) |
-            0x8000000000000000ull;
-        const unsigned digits = unsigned(std::countr_zero(nonDigits)) >> 3;
-        if (digits - 1 > 2) break;
-        const uint64_t aligned = values << (8 * (3 - digits));
-        *dst++ = char((aligned & 0xFF) * 100 + ((aligned >> 8) & 0xFF) * 10 + ((aligned >> 16) & 0xFF));
-        p += 1 + digits;
-      } else if (*p == 'z') {
-        *dst++ = 0;
-        ++p;
-      } else {
-        break;
-      }
-#endif
+      // The next token to read: after the groups taken, or the group found faulty.
+      p += std::countr_zero(starts);
+      if (faulty) break;
     }
     size = size_t(dst - out.data());
     p_ = p;
@@ -255,20 +270,8 @@ void Unserializer::readBytesInto(Buffer& out) {
       growTo(out, std::max(out.size() * 2, size + 65536));
       continue;
     }
-    if (p < safeEnd) {
-      // A letter other than an integer token, or a faulty integer: take it slowly.
-      if (*p == 'h') {
-        ++p_;
-        out.resize(size);
-        return;
-      }
-      if (*p != 'i') fail(std::string("Invalid char '") + *p + "' in byte array");
-      if (size == out.size()) growTo(out, size * 2 + 4096);
-      out.data()[size++] = char(readInt());
-      continue;
-    }
-    // Near the end of the text: one token at a time with checks.
-    int c = peek();
+    // One token at a time with checks.
+    const int c = peek();
     if (c == 'h') {
       ++p_;
       out.resize(size);
@@ -278,7 +281,6 @@ void Unserializer::readBytesInto(Buffer& out) {
       if (c < 0) fail("Unexpected end of text");
       fail(std::string("Invalid char '") + char(c) + "' in byte array");
     }
-    if (size == out.size()) growTo(out, size * 2 + 4096);
     out.data()[size++] = char(readInt());
   }
 }

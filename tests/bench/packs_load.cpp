@@ -293,9 +293,11 @@ void BM_ShippedLoad(benchmark::State& state) {
 
 BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InflateThenFastPass)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadPack)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A large pack inflates on a second thread while it is read: the loads' CPU time is
+// the whole process's, so that it shows what the thread costs beside the time saved.
+BENCHMARK(BM_LoadPack)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ShippedInflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ShippedLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShippedLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

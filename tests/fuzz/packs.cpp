@@ -1,6 +1,7 @@
 // Feeds arbitrary input to the serialisation reader (whole and streamed in small
 // pieces, which must agree) and to the asset-pack reader (as a pack's inflated text
-// and as a pack file as it is), then looks up every entry that loaded.
+// and as a pack file as it is, each inflated as it is read and inflated ahead on a
+// second thread, which must load alike), then looks up every entry that loaded.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -67,20 +68,35 @@ std::optional<std::string> bytesStreamed(std::string_view text, size_t piece) {
   return readBytes(reader);
 }
 
-void loadPack(const std::string& fileBytes) {
+// Loads the pack and says what came of it: the error, or every entry's bytes.
+std::string loadPack(const std::string& fileBytes) {
   AssetManager::reset();
   AssetManager::bytesToLoad = fileBytes;
   try {
     AssetManager::loadFromBytes("fuzz.sfk");
-  } catch (const GameError&) {
-    return;
+  } catch (const GameError& e) {
+    return e.what();
   }
+  std::string outcome = "loaded";
   for (const auto& id : AssetManager::ids()) {
+    outcome += "\n" + id + "\n";
     try {
-      AssetManager::get(id);
-    } catch (const GameError&) {
+      outcome += AssetManager::get(id);
+    } catch (const GameError& e) {
+      outcome += e.what();
     }
   }
+  return outcome;
+}
+
+// The pack inflated as it is read and inflated ahead on a second thread must load
+// alike.
+void loadPackBothWays(const std::string& fileBytes) {
+  AssetManager::inflateAheadFrom = SIZE_MAX;
+  const std::string inline_ = loadPack(fileBytes);
+  AssetManager::inflateAheadFrom = 0;
+  const std::string ahead = loadPack(fileBytes);
+  if (inline_ != ahead) std::abort();
 }
 
 }  // namespace
@@ -95,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = size ? data[size - 1] % 23 + 1 : 1;
   if (bytesWhole(text) != bytesStreamed(text, piece)) std::abort();
 
-  loadPack(AssetManager::compress(text));
-  loadPack(text);
+  loadPackBothWays(AssetManager::compress(text));
+  loadPackBothWays(text);
   return 0;
 }

@@ -24,7 +24,11 @@ const std::string GOLDEN = readFile(ORVANEL_GOLDEN_DIR "/pack_two_entries.txt");
 class AssetManagerTest : public testing::Test {
 protected:
   void SetUp() override { AssetManager::reset(); }
-  void TearDown() override { AssetManager::reset(); }
+  void TearDown() override {
+    AssetManager::reset();
+    AssetManager::inflateAheadFrom = aheadFrom_;
+    AssetManager::maxInflatedSize = maxInflated_;
+  }
 
   // Loads the pack whose inflated text is `text`.
   static void loadText(const std::string& text, const std::string& name = "test.sfk") {
@@ -33,7 +37,14 @@ protected:
   }
 
   ScopedWorkDir dir;
+
+private:
+  size_t aheadFrom_ = AssetManager::inflateAheadFrom;
+  size_t maxInflated_ = AssetManager::maxInflatedSize;
 };
+
+// Whether packs inflate on a second thread or as they are read, as the cases ask.
+const size_t INFLATE_AHEAD_FROM[] = {0, SIZE_MAX};
 
 TEST_F(AssetManagerTest, TwoEntryPackMatchesItsTextBothWays) {
   ASSERT_FALSE(GOLDEN.empty());
@@ -72,13 +83,16 @@ TEST_F(AssetManagerTest, WrittenPackLoadsBackWhole) {
   AssetManager::write("assets/out.sfk");
   EXPECT_EQ(readFile("assets/out.sfk"), firstWrite) << "output is not reproducible";
 
-  AssetManager::reset();
-  AssetManager::load("assets/out.sfk");
-  for (const auto& [id, bytes] : files) {
-    EXPECT_TRUE(AssetManager::exists(id));
-    EXPECT_EQ(AssetManager::get(id), bytes) << id;
+  for (size_t aheadFrom : INFLATE_AHEAD_FROM) {
+    AssetManager::inflateAheadFrom = aheadFrom;
+    AssetManager::reset();
+    AssetManager::load("assets/out.sfk");
+    for (const auto& [id, bytes] : files) {
+      EXPECT_TRUE(AssetManager::exists(id));
+      EXPECT_EQ(AssetManager::get(id), bytes) << id;
+    }
+    EXPECT_FALSE(AssetManager::exists("media/gfx/other.png"));
   }
-  EXPECT_FALSE(AssetManager::exists("media/gfx/other.png"));
 }
 
 TEST_F(AssetManagerTest, LaterPackReplacesAndFailingPackAddsNothing) {
@@ -103,44 +117,74 @@ TEST_F(AssetManagerTest, LaterPackReplacesAndFailingPackAddsNothing) {
 
 TEST_F(AssetManagerTest, DamagedPacksGiveTheWrittenErrors) {
   const std::string valid = AssetManager::compress(GOLDEN);
+  // A pack of many pieces of inflated text, whose fault the reader meets early, in
+  // the middle or only at the end of the stream.
+  std::mt19937 rng(5);
+  for (int i = 0; i < 8; ++i) {
+    std::string bytes(60000, '\0');
+    for (auto& b : bytes) b = char(rng());
+    AssetManager::addBytes("media/" + std::to_string(i), bytes);
+  }
+  const std::string large = AssetManager::prepare();
+  std::string wrongLength = large;
+  wrongLength.replace(wrongLength.find("i60000g", large.size() / 2), 7, "i60001g");
+  const std::string largePack = AssetManager::compress(large);
+  std::string badChecksum = largePack;
+  badChecksum.back() = char(badChecksum.back() ^ 1);
+
   const std::string wrong = "Wrong Asset File Format (assets/p.sfk)";
   struct Case {
     std::string what, fileBytes, error;
   };
-  for (const Case& c : std::vector<Case>{
-           {"not zlib", "by5:a.png", wrong},
-           {"empty file", "", wrong},
-           {"cut zlib stream", valid.substr(0, valid.size() / 2), wrong},
-           {"missing checksum", valid.substr(0, valid.size() - 2), wrong},
-           {"not a table", AssetManager::compress("ai1h"), wrong},
-           {"unfinished table", AssetManager::compress("by1:acR0g"), wrong},
-           {"unknown class", AssetManager::compress("by1:acy1:Xy1:bai1hy6:lengthi1gh"), wrong},
-           {"length differs", AssetManager::compress("by1:acy21:neash.utils.ByteArrayy1:bai1hy6:lengthi2gh"), wrong},
-           {"no length", AssetManager::compress("by1:acy21:neash.utils.ByteArrayy1:bai1hgh"), wrong},
-           {"string past end", AssetManager::compress("by900:a"), wrong},
-           {"bad reference", AssetManager::compress("bR0nh"), wrong},
-           {"deep nesting", AssetManager::compress("by1:a" + std::string(100000, 'a')), wrong},
-           {"empty table", AssetManager::compress("bh"), "Assets File Empty (assets/p.sfk)"},
-       }) {
-    AssetManager::reset();
-    writeFile("assets/p.sfk", c.fileBytes);
-    EXPECT_EQ(errorOf([] { AssetManager::load("assets/p.sfk"); }), c.error) << c.what;
-    EXPECT_TRUE(AssetManager::ids().empty()) << c.what;
+  const std::vector<Case> cases{
+      {"not zlib", "by5:a.png", wrong},
+      {"empty file", "", wrong},
+      {"cut zlib stream", valid.substr(0, valid.size() / 2), wrong},
+      {"missing checksum", valid.substr(0, valid.size() - 2), wrong},
+      {"not a table", AssetManager::compress("ai1h"), wrong},
+      {"unfinished table", AssetManager::compress("by1:acR0g"), wrong},
+      {"unknown class", AssetManager::compress("by1:acy1:Xy1:bai1hy6:lengthi1gh"), wrong},
+      {"length differs", AssetManager::compress("by1:acy21:neash.utils.ByteArrayy1:bai1hy6:lengthi2gh"), wrong},
+      {"no length", AssetManager::compress("by1:acy21:neash.utils.ByteArrayy1:bai1hgh"), wrong},
+      {"string past end", AssetManager::compress("by900:a"), wrong},
+      {"bad reference", AssetManager::compress("bR0nh"), wrong},
+      {"deep nesting", AssetManager::compress("by1:a" + std::string(100000, 'a')), wrong},
+      {"empty table", AssetManager::compress("bh"), "Assets File Empty (assets/p.sfk)"},
+      {"large pack, fault in its first text", AssetManager::compress("bn" + large), wrong},
+      {"large pack, length differs midway", AssetManager::compress(wrongLength), wrong},
+      {"large pack cut midway", largePack.substr(0, largePack.size() / 2), wrong},
+      {"large pack, wrong checksum", badChecksum, wrong},
+  };
+  for (size_t aheadFrom : INFLATE_AHEAD_FROM) {
+    AssetManager::inflateAheadFrom = aheadFrom;
+    for (const Case& c : cases) {
+      AssetManager::reset();
+      writeFile("assets/p.sfk", c.fileBytes);
+      EXPECT_EQ(errorOf([] { AssetManager::load("assets/p.sfk"); }), c.error) << c.what << ", ahead from " << aheadFrom;
+      EXPECT_TRUE(AssetManager::ids().empty()) << c.what << ", ahead from " << aheadFrom;
+    }
   }
   EXPECT_EQ(errorOf([] { AssetManager::load("assets/none.sfk"); }),
             "Assets missing (file assets/none.sfk not found)");
 }
 
 TEST_F(AssetManagerTest, PackInflatingPastTheLimitIsRefused) {
-  const size_t limit = AssetManager::maxInflatedSize;
-  AssetManager::maxInflatedSize = 1 << 16;
   AssetManager::addBytes("media/big.bin", std::string(100000, 'x'));
+  const size_t inflated = AssetManager::prepare().size();
   AssetManager::write("big.sfk");
-  AssetManager::reset();
-  EXPECT_EQ(errorOf([] { AssetManager::load("big.sfk"); }), "Wrong Asset File Format (big.sfk)");
-  AssetManager::maxInflatedSize = limit;
-  AssetManager::load("big.sfk");
-  EXPECT_EQ(AssetManager::get("media/big.bin").size(), 100000u);
+  for (size_t aheadFrom : INFLATE_AHEAD_FROM) {
+    AssetManager::inflateAheadFrom = aheadFrom;
+    // Far past the limit, and by one character only.
+    for (size_t max : {size_t(1) << 16, inflated - 1}) {
+      AssetManager::reset();
+      AssetManager::maxInflatedSize = max;
+      EXPECT_EQ(errorOf([] { AssetManager::load("big.sfk"); }), "Wrong Asset File Format (big.sfk)") << max;
+      EXPECT_TRUE(AssetManager::ids().empty());
+    }
+    AssetManager::maxInflatedSize = inflated;
+    AssetManager::load("big.sfk");
+    EXPECT_EQ(AssetManager::get("media/big.bin").size(), 100000u);
+  }
 }
 
 TEST_F(AssetManagerTest, LookupErrors) {

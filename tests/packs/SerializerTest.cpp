@@ -2,6 +2,8 @@
 // reading across piece boundaries, and the faults a reader must reject.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 #include "Serializer.h"
@@ -134,6 +136,65 @@ TEST(SerializerTest, ByteElementsKeepTheLowEightBits) {
     Unserializer reader(text);
     std::string out;
     EXPECT_THROW(reader.readByteElements(out), SerialError) << text;
+  }
+}
+
+// Long arrays take the fast path of the whole-text reader, which decodes tokens four
+// at a time; read through a 64-character window they take the careful one. Both must
+// give the same bytes, and refuse the same faults wherever they fall.
+TEST(SerializerTest, ByteElementsReadAlikeFastAndCareful) {
+  std::mt19937 rng(9);
+  auto readBoth = [](const std::string& text) {
+    std::optional<std::string> whole, streamed;
+    try {
+      Unserializer reader(text);
+      whole.emplace();
+      reader.readByteElements(*whole);
+    } catch (const SerialError&) {
+      whole.reset();
+    }
+    size_t at = 0;
+    Unserializer reader(
+        [&](char* dst, size_t cap) {
+          size_t n = std::min({cap, size_t(5), text.size() - at});
+          std::copy_n(text.data() + at, n, dst);
+          at += n;
+          return n;
+        },
+        64);
+    try {
+      streamed.emplace();
+      reader.readByteElements(*streamed);
+    } catch (const SerialError&) {
+      streamed.reset();
+    }
+    return std::make_pair(whole, streamed);
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "a", bytes;
+    std::vector<size_t> tokenAt;
+    for (int n = int(rng() % 300); n > 0; --n) {
+      tokenAt.push_back(text.size());
+      int64_t value;
+      switch (rng() % 10) {
+        case 0: value = 0; break;
+        case 1: value = int64_t(rng() % 2000000000) - 1000000000; break;  // long, or negative
+        default: value = rng() % 1000;
+      }
+      text += value == 0 && rng() % 2 ? "z" : "i" + std::to_string(value);
+      bytes += char(value);
+    }
+    text += "h";
+    EXPECT_EQ(readBoth(text), std::make_pair(std::optional(bytes), std::optional(bytes))) << text;
+    if (tokenAt.empty()) continue;
+    // One token replaced by a faulty one: both refuse the array.
+    const size_t at = tokenAt[rng() % tokenAt.size()];
+    const char* const faults[] = {"x", "ii", "n", "u2", "i12345678901", "i-", "z5", "y1:a", "i2147483648"};
+    std::string faulty = text;
+    faulty.insert(at, faults[rng() % std::size(faults)]);
+    EXPECT_EQ(readBoth(faulty), std::make_pair(std::optional<std::string>(), std::optional<std::string>())) << faulty;
+    // Cut short anywhere: both refuse it.
+    EXPECT_EQ(readBoth(text.substr(0, at)), std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "ByteScratch.h"
 #include "GameError.h"
+#include "PackInflater.h"
 #include "Serializer.h"
 #include "Sys.h"
 #include "Unserializer.h"
@@ -24,6 +25,7 @@ namespace nme::quillmere {
 int AssetManager::COMP_LEVEL = 4;
 std::string AssetManager::bytesToLoad;
 size_t AssetManager::maxInflatedSize = size_t(1) << 30;
+size_t AssetManager::inflateAheadFrom = size_t(64) << 10;
 std::unordered_map<std::string, AssetManager::Entry> AssetManager::paths;
 std::vector<std::string> AssetManager::order_;
 
@@ -71,49 +73,6 @@ bool readWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-// Hands out the inflated text of a zlib stream piece by piece.
-class Inflater {
-public:
-  explicit Inflater(const std::string& compressed) {
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    stream_.avail_in = uInt(compressed.size());
-    if (inflateInit(&stream_) != Z_OK) throw SerialError("zlib cannot start");
-  }
-  ~Inflater() { inflateEnd(&stream_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  size_t operator()(char* dst, size_t capacity) {
-    if (ended_) return 0;
-    if (total_ > AssetManager::maxInflatedSize) throw SerialError("Pack inflates beyond its limit");
-    stream_.next_out = reinterpret_cast<Bytef*>(dst);
-    stream_.avail_out = uInt(capacity);
-    while (stream_.avail_out == capacity) {
-      int rc = inflate(&stream_, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) {
-        ended_ = true;
-        break;
-      }
-      // Z_BUF_ERROR with output room left means the input ran out: a cut stream.
-      if (rc != Z_OK) throw SerialError("Damaged zlib stream");
-    }
-    total_ += capacity - stream_.avail_out;
-    return capacity - stream_.avail_out;
-  }
-
-  // Inflates what is left, to learn that the stream ends whole.
-  void finish() {
-    char sink[16384];
-    while ((*this)(sink, sizeof sink) > 0) {
-    }
-  }
-
-private:
-  z_stream stream_{};
-  bool ended_ = false;
-  size_t total_ = 0;
-};
-
 // Reads one byte-array instance, after its "c" and class name. The bytes are read
 // into `scratch`, then moved into an entry of their exact size.
 AssetManager::Entry readByteArray(Unserializer& reader, ByteScratch& scratch) {
@@ -144,11 +103,12 @@ AssetManager::Entry readByteArray(Unserializer& reader, ByteScratch& scratch) {
 }
 
 std::vector<std::pair<std::string, AssetManager::Entry>> readPack(const std::string& compressed) {
-  Inflater inflater(compressed);
+  PackInflater inflater(compressed, AssetManager::maxInflatedSize,
+                        compressed.size() >= AssetManager::inflateAheadFrom);
   // A window of 256 KiB for a pack, less for a small file: zlib inflates at most
   // about a thousand times its input, and a window beyond the text is never used.
   const size_t window = std::clamp<size_t>(compressed.size() * 64, size_t(4) << 10, size_t(256) << 10);
-  Unserializer reader([&inflater](char* dst, size_t capacity) { return inflater(dst, capacity); }, window);
+  Unserializer reader([&inflater](char* dst, size_t capacity) { return inflater.read(dst, capacity); }, window);
   // No entry holds more bytes than the pack's text has characters.
   ByteScratch scratch(std::min(AssetManager::maxInflatedSize, std::max<size_t>(compressed.size(), 1) * 1032) + 4096);
   std::vector<std::pair<std::string, AssetManager::Entry>> entries;

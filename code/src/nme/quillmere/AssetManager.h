@@ -29,6 +29,9 @@ public:
   // Most text a pack may inflate to (the game's packs are far below it): a small
   // damaged or crafted file cannot claim memory without bound.
   static size_t maxInflatedSize;
+  // Packs of at least this many compressed bytes are inflated on a second thread
+  // while their text is read; for a smaller one a thread costs more than it saves.
+  static size_t inflateAheadFrom;
 
   // Reads the pack at `path` (relative to the working directory) and merges its
   // entries. Throws GameError "Assets missing (file <path> not found)", "Wrong
