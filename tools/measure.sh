@@ -16,6 +16,9 @@ Xvfb :$DISPLAY_NUM -screen 0 1920x1080x24 >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null' EXIT
 sleep 1
+# A display number already taken makes Xvfb exit, and the game would be measured on
+# whichever server holds it.
+kill -0 $XVFB 2>/dev/null || { echo "Xvfb could not start on :$DISPLAY_NUM" >&2; exit 1; }
 export DISPLAY=:$DISPLAY_NUM SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
 mkdir -p "$work/first"
