@@ -18,6 +18,9 @@ xvfb=$!
 home=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$home"' EXIT
 sleep 1
+# A display number already taken makes Xvfb exit, and the game would be measured on
+# whichever server holds it.
+kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb could not start on $display" >&2; exit 1; }
 
 run() {
   echo "== $1"
