@@ -222,6 +222,7 @@ void App::enterNextState() {
   }
   entering_ = false;
   state = std::move(next);
+  ++screensEntered;
 }
 
 void App::setState(const StateClass& cls) {

@@ -55,6 +55,9 @@ public:
   std::map<std::string, platform::SparrowTilesheetPtr> tsheets;
   StateClass nextState;
   std::unique_ptr<AppState> state;
+  // How many screens have been entered: each switch counts one, so a new screen is
+  // told from the old one even when it is built at the old one's address.
+  int screensEntered = 0;
 
   virtual void quit();
   virtual void handleError(const std::exception& error);

@@ -179,6 +179,7 @@ TEST_F(EscapeMenuTest, EjectRestartsTheSameLevelWithNothingSaved) {
   AppStateGame::levelIdx = 3;  // chapter 2, level 1
   auto* s = playLevel(2, 1);
   ASSERT_NE(s, nullptr);
+  const auto ejected = HeldScreen<AppStateGame>::current();
   game.h().keyPress(RIGHT);
   game.h().step();
   ASSERT_TRUE(until<S::ChooseMove>(3));
@@ -194,7 +195,7 @@ TEST_F(EscapeMenuTest, EjectRestartsTheSameLevelWithNothingSaved) {
   EXPECT_EQ(plays("haiku"), haikus);  // the text comes silently
   EXPECT_GE(plays("lose"), 1);
   game.h().keyPress(ENTER);
-  EXPECT_TRUE(game.h().runUntil([&] { return screen() && screen() != s; }, 2));
+  EXPECT_TRUE(game.h().runUntil([&] { return screen() && !ejected.onStage(); }, 2));
   EXPECT_TRUE(AppStateGame::replay);  // the retry keeps the replay
   EXPECT_EQ(savedSlot(), before);
 }

@@ -22,6 +22,7 @@
 #include "AppStateTitle.h"
 #include "Chapter.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "LevelTexts.h"
 #include "Save.h"
 #include "SharedObject.h"
@@ -34,6 +35,7 @@
 namespace game_test {
 
 using testing_support::GameHarness;
+using testing_support::HeldScreen;
 using S = AppStateGame::States;
 
 }  // namespace game_test

@@ -19,6 +19,7 @@
 #include "AppStateTitle.h"
 #include "Chapter.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "LevelTexts.h"
 #include "Language.h"
 #include "LevelTimer.h"
@@ -34,6 +35,7 @@
 namespace gameplay_test {
 
 using testing_support::GameHarness;
+using testing_support::HeldScreen;
 using S = AppStateGame::States;
 using Json = nlohmann::ordered_json;
 
@@ -114,7 +116,7 @@ protected:
       }
     }
     Save::saveSettings();
-    AppStateGame* old = game();
+    const auto old = HeldScreen<AppStateGame>::current();
     g.app().setState<AppStateGame>();
     EXPECT_TRUE(untilPlay(old)) << "the level never began";
     return game();
@@ -122,10 +124,10 @@ protected:
 
   // Runs a game screen other than `old` until play begins, reading the opening's
   // texts, if any, one by one.
-  bool untilPlay(AppStateGame* old, double seconds = 40) {
+  bool untilPlay(const HeldScreen<AppStateGame>& old, double seconds = 40) {
     return g.h().runUntil(
-        [this, old] {
-          if (!game() || game() == old) return false;
+        [this, &old] {
+          if (!game() || old.onStage()) return false;
           if (game()->state.is<S::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);
           return game()->state.is<S::ChooseMove>();
         },
@@ -165,10 +167,10 @@ protected:
   // The texts shown one by one from now on until the screen is left, each skipped.
   std::vector<std::string> readTexts(double seconds = 20) {
     std::vector<std::string> shown;
-    AppStateGame* screen = game();
+    const auto screen = HeldScreen<AppStateGame>::current();
     g.h().runUntil(
         [&] {
-          if (game() != screen) return true;
+          if (!screen.onStage()) return true;
           if (screen->state.is<S::WaitText>()) {
             shown.push_back(screen->textBox->txt->text());
             g.h().keyPress(platform::KeyCode::SPACE);

@@ -13,14 +13,16 @@ double now() { return platform::Clock::now(); }
 
 class TimeUp : public GameplayFixture {
 protected:
-  // Runs until the screen is left, checking that play never takes input again.
-  void expectTimeUpToTheMenu(AppStateGame* s) {
+  // Runs until the current screen is left, checking that play never takes input again.
+  void expectTimeUpToTheMenu() {
     bool choseMove = false;
     bool textShown = false;
     double endText = -1;
+    const auto s = HeldScreen<AppStateGame>::current();
+    ASSERT_TRUE(s);
     ASSERT_TRUE(g.h().runUntil(
         [&] {
-          if (game() != s) return true;
+          if (!s.onStage()) return true;
           choseMove = choseMove || s->state.is<S::ChooseMove>();
           if (s->state.is<S::EndTimeUp>() || (s->launchedTimeUp && !textShown)) {
             textShown = true;
@@ -68,7 +70,7 @@ TEST_P(TimeRunsOut, TheLevelStaysTheOneToPlayAndNothingIsSaved) {
   const double t0 = now();
   ASSERT_TRUE(g.h().runUntil([s] { return s->timeUp; }, 5));
   EXPECT_NEAR(now() - t0, 2, 0.1);
-  expectTimeUpToTheMenu(s);
+  expectTimeUpToTheMenu();
   EXPECT_EQ(savedSlot(), before);
   EXPECT_FALSE(AppStateGame::replay);
 }
@@ -103,7 +105,7 @@ TEST_P(TimeRunsOutDuring, TheAnimationsEndDoesNotBringPlayBack) {
   g.h().runFor(c.after);
   ASSERT_FALSE(s->state.is<S::ChooseMove>());
   runOutOfTime();
-  expectTimeUpToTheMenu(s);
+  expectTimeUpToTheMenu();
   EXPECT_EQ(savedSlot(), before);
 }
 
@@ -121,7 +123,7 @@ TEST_F(TimeUp, ACompletionBetweenTheEndOfTimeAndItsSequenceCannotHandPlayBack) {
   s->state = S::ChooseMove{};  // as a late completion leaves it
   g.h().step();
   EXPECT_TRUE(s->launchedTimeUp);
-  expectTimeUpToTheMenu(s);
+  expectTimeUpToTheMenu();
 }
 
 using platform::KeyCode::DOWN;

@@ -236,7 +236,7 @@ TEST_F(GameplayFixture, AShippedLevelIsPlayedFromItsTextsToTheNextLevel) {
   g.h().keyPress(platform::KeyCode::SPACE);
   ASSERT_TRUE(until<S::Win>(5));
 
-  AppStateGame* won = game();
+  const auto won = HeldScreen<AppStateGame>::current();
   const std::vector<std::string> shown = readTexts();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], Language::getArray("outro/1/1")->front());

@@ -34,6 +34,7 @@
 #include "Chapter.h"
 #include "Com.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "Joystick.h"
 #include "Language.h"
 #include "LevelSolver.h"
@@ -46,6 +47,8 @@
 namespace playthrough {
 
 using testing_support::GameHarness;
+using testing_support::HeldScreen;
+using GameScreen = HeldScreen<AppStateGame>;
 using S = AppStateGame::States;
 using Json = nlohmann::ordered_json;
 namespace Keys = platform::KeyCode;
@@ -243,11 +246,11 @@ protected:
   };
 
   // Runs the screen until it takes a move (texts read on the way) or is left.
-  bool settle(AppStateGame* screen, double seconds = 30) {
+  bool settle(const GameScreen& screen, double seconds = 30) {
     return until(
         [this, screen] {
-          AppStateGame* s = game();
-          if (s != screen) return true;
+          if (!screen.onStage()) return true;
+          AppStateGame* s = screen.get();
           lastSteps = s->steps;
           lastTimeUp = s->timeUp;
           lastWeird = s->weirdMode;
@@ -290,8 +293,8 @@ protected:
       ADD_FAILURE() << "no game screen";
       return result;
     }
-    AppStateGame* screen = game();
-    if (!settle(screen, 60) || game() != screen) {
+    const auto screen = GameScreen::current();
+    if (!settle(screen, 60) || !screen.onStage()) {
       ADD_FAILURE() << "the level never began";
       return result;
     }
@@ -312,11 +315,11 @@ protected:
           << where << (App::USING_JOYSTICK ? " on the gamepad" : " on the keyboard");
     }
 
-    if (waste) wasteTwoMoves(*screen);
+    if (waste) wasteTwoMoves(screen);
     if (curious) walkToChance(screen);
 
     int inputs = 0;
-    while (game() == screen && inputs < 400) {
+    while (screen.onStage() && inputs < 400) {
       noteMask(*screen);
       const PlayPosition from = positionOf(*screen);
       const auto planStart = std::chrono::steady_clock::now();
@@ -336,7 +339,7 @@ protected:
           std::cout << " " << actionName(st.action) << "->" << st.expectedCell << (st.random ? "?" : "");
         std::cout << std::endl;
       }
-      for (size_t k = 0; k < plan.steps.size() && game() == screen; ++k) {
+      for (size_t k = 0; k < plan.steps.size() && screen.onStage(); ++k) {
         const PlanStep& st = plan.steps[k];
         const int before = screen->curCell->idx;
         const bool onIron = screen->curCell->type == CellType::IRON && !screen->storedCell;
@@ -347,12 +350,12 @@ protected:
                         << screen->state.name() << ")";
           return result;
         }
-        if (game() != screen) break;
+        if (!screen.onStage()) break;
         // An iron cell holds the mask on the first try; the way on opens after a wait.
         if (onIron && st.action != SolverAction::Activate && screen->curCell->idx == before) {
           input(st.action);
           if (!settle(screen)) return result;
-          if (game() != screen) break;
+          if (!screen.onStage()) break;
         }
         if (st.random) break;  // chance decided: plan again from here
         const int at = screen->storedCell ? -2 : screen->curCell->idx;
@@ -367,8 +370,8 @@ protected:
         }
         if (st.expectedCell < 0) {
           // The plan's last input wins: the screen must be on its way out.
-          if (!until([screen] { return game() != screen || !screen->state.is<S::ChooseMove>(); }, 2) ||
-              screen->state.is<S::ChooseMove>()) {
+          if (!until([screen] { return !screen.onStage() || !screen->state.is<S::ChooseMove>(); }, 2) ||
+              (screen.onStage() && screen->state.is<S::ChooseMove>())) {
             std::ostringstream text;
             text << where << ": the plan's winning " << actionName(st.action) << " on cell " << at
                  << " did not end the level (gathering " << screen->gathering << ", fire taken "
@@ -380,28 +383,28 @@ protected:
         }
       }
     }
-    if (game() == screen && inputs >= 400) {
+    if (screen.onStage() && inputs >= 400) {
       ADD_FAILURE() << where << ": no win after " << inputs << " inputs";
       return result;
     }
     result.steps = lastSteps;
-    if (game() == screen) {
+    if (screen.onStage()) {
       // The win's texts, read one by one, until the screen is left.
       until([this, screen] {
-        if (game() != screen) return true;
+        if (!screen.onStage()) return true;
         if (screen->state.is<S::WaitText>()) g.h().keyPress(Keys::SPACE);
         return false;
       }, 60);
     }
     result.lostOnTime = lastTimeUp;
     result.weird = lastWeird;
-    result.won = game() != screen && !lastTimeUp;
+    result.won = !screen.onStage() && !lastTimeUp;
     return result;
   }
 
   // The shortest walk over plain cells to a weird, automatic or back-to-start cell,
   // taken with the same input as the plans'.
-  void walkToChance(AppStateGame* screen) {
+  void walkToChance(const GameScreen& screen) {
     const auto plain = [](CellType t) {
       return t == CellType::START || t == CellType::NEUTRAL || t == CellType::COLOR || t == CellType::ROTATE;
     };
@@ -435,13 +438,14 @@ protected:
     for (int c = found; cameFrom[c].first >= 0; c = cameFrom[c].first) walk.insert(walk.begin(), cameFrom[c].second);
     for (SolverAction a : walk) {
       input(a);
-      if (!settle(screen) || game() != screen) return;
+      if (!settle(screen) || !screen.onStage()) return;
     }
     ++chanceVisits;
   }
 
   // A neighbour that acts on nobody's arrival, walked to and back.
-  void wasteTwoMoves(AppStateGame& s) {
+  void wasteTwoMoves(const GameScreen& screen) {
+    AppStateGame& s = *screen;
     const NeighbourEntry* entry = s.map->getCell(s.curCell->idx);
     if (!entry) return;
     const std::pair<int, std::pair<SolverAction, SolverAction>> sides[] = {
@@ -455,9 +459,9 @@ protected:
       const CellType t = n->cell->type;
       if (t != CellType::COLOR && t != CellType::NEUTRAL && t != CellType::START) continue;
       input(there.first);
-      settle(&s);
+      settle(screen);
       input(there.second);
-      settle(&s);
+      settle(screen);
       return;
     }
   }
@@ -529,7 +533,7 @@ protected:
   // Leaves the level on screen through the escape menu's second entry.
   void abandon() {
     ASSERT_TRUE(until([] { return game() != nullptr; }, 20));
-    AppStateGame* screen = game();
+    const auto screen = GameScreen::current();
     ASSERT_TRUE(screen && settle(screen));
     key(Keys::ESCAPE, 0.1);
     ASSERT_TRUE(until([screen] { return screen->state.is<S::WaitExitMenu>(); }, 5));
