@@ -25,6 +25,7 @@
 #endif
 
 const std::string SharedObject::KEY = ORVANEL_SAVE_KEY;
+void (*SharedObject::afterWriteStep)(WriteStep) = nullptr;
 
 namespace {
 
@@ -87,12 +88,17 @@ std::string readWholeFile(const std::string& path) {
 
 std::string tempPath(const std::string& path) { return path + ".tmp"; }
 
+void reached(SharedObject::WriteStep step) {
+  if (SharedObject::afterWriteStep) SharedObject::afterWriteStep(step);
+}
+
 // Writes `bytes` to a temporary file beside `path`, syncs it and renames it over
 // `path`, so the old file stays whole until the new one is complete on disk.
 void replaceFile(const std::string& path, const std::string& bytes) {
   const std::string temp = tempPath(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) failWrite("create", temp, errno);
+  reached(SharedObject::WriteStep::Begun);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -105,6 +111,7 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     }
     done += static_cast<size_t>(n);
   }
+  reached(SharedObject::WriteStep::Written);
   if (::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
@@ -116,11 +123,13 @@ void replaceFile(const std::string& path, const std::string& bytes) {
     ::unlink(temp.c_str());
     failWrite("close", temp, error);
   }
+  reached(SharedObject::WriteStep::Synced);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
     failWrite("replace", path, error);
   }
+  reached(SharedObject::WriteStep::Replaced);
   // The rename itself lasts once the folder is synced too.
   const std::string folder = fs::path(path).parent_path().string();
   const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -13,6 +13,13 @@ public:
   // The cipher's key string; a build setting, the same for writing and reading.
   static const std::string KEY;
 
+  // The steps of a save on disk, in order: the temporary file created, the bytes
+  // written to it, it synced and closed, it renamed over the file.
+  enum class WriteStep { Begun, Written, Synced, Replaced };
+  // Called after each step of every save when set (never in the game): tests stop or
+  // kill a save at a known step.
+  static void (*afterWriteStep)(WriteStep step);
+
   static void save(const std::string& name, const std::string& data, bool secure = true);
   // The stored text, or no value when there is no file. Throws GameError when the
   // file cannot be read back (not zlib, damaged, not a string token), and a file

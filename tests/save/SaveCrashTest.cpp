@@ -1,6 +1,8 @@
 // The save file survives the game being killed in the middle of writing it: a child
-// process rewrites the slot in a loop and is killed at random moments; every time,
-// the next load finds the slot as it was before or after the interrupted write.
+// process rewrites the slot in a loop and is killed, at each step of a save and at
+// random moments after a save has begun; every time, the next load finds the slot as
+// it was before or after the interrupted write. The child announces each step over a
+// pipe, so every kill is timed from what the child has done, however slow the machine.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +22,7 @@
 
 using testing_support::TempWorkDir;
 namespace fs = std::filesystem;
+using Step = SharedObject::WriteStep;
 
 namespace {
 
@@ -38,13 +41,47 @@ protected:
   std::string file = SharedObject::getFilePath(Save::name);
 };
 
-// The child: announces the number it is about to store, then stores it, for ever.
-[[noreturn]] void writeForever(int announce, int first) {
-  for (int n = first;; ++n) {
-    if (::write(announce, &n, sizeof n) != sizeof n) _exit(3);
-    Save::slot().set("levelCount", n);
-    Save::settings().set("vol_music", n % 7 * 0.01);
+// Where the child is: about to store a number, after each step of its save on disk,
+// or with the save returned.
+enum Phase : int {
+  AboutToStore,
+  Begun = 1 + int(Step::Begun),
+  Written = 1 + int(Step::Written),
+  Synced = 1 + int(Step::Synced),
+  Replaced = 1 + int(Step::Replaced),
+  Stored,
+  PhaseCount,
+  Anywhere = PhaseCount,  // no phase: the child runs on until it is killed
+};
+
+struct Announcement {
+  int number;
+  int phase;
+};
+
+// The child's side: it tells the parent each phase it reaches and, at the phase it
+// was asked to stop at, waits there to be killed.
+int announceTo = -1;
+int stopAt = Anywhere;
+int storing = 0;
+
+void announce(int phase) {
+  const Announcement a{storing, phase};
+  if (::write(announceTo, &a, sizeof a) != ssize_t(sizeof a)) _exit(3);
+  if (phase == stopAt)
+    for (;;) ::pause();
+}
+
+[[noreturn]] void writeForever(int pipe, int first, int stop) {
+  announceTo = pipe;
+  stopAt = stop;
+  SharedObject::afterWriteStep = [](Step step) { announce(1 + int(step)); };
+  for (storing = first;; ++storing) {
+    announce(AboutToStore);
+    Save::slot().set("levelCount", storing);
+    Save::settings().set("vol_music", storing % 7 * 0.01);
     Save::saveSettings();
+    announce(Stored);
   }
 }
 
@@ -60,42 +97,58 @@ TEST_F(SaveCrashTest, KilledWhileWritingLeavesTheSlotBeforeOrAfter) {
   int stored = 0;      // what the file holds before the next child starts
   int cutShort = 0;    // kills that left a temporary file behind
   int finished = 0;    // kills after the announced write had reached the file
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 210; ++round) {
+    // Each step of a save in turn, then anywhere from a save's start to a few saves later.
+    const int stop = round % (PhaseCount + 1);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(fds[0]);
-      writeForever(fds[1], stored + 1);
+      writeForever(fds[1], stored + 1, stop);
     }
     ::close(fds[1]);
-    int announced = 0;
-    ASSERT_EQ(::read(fds[0], &announced, sizeof announced), ssize_t(sizeof announced));
-    // Anywhere from the first write's start to a few writes later.
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+    const int awaited = stop == Anywhere ? int(Begun) : stop;
+    Announcement last{};
+    do {
+      ASSERT_EQ(::read(fds[0], &last, sizeof last), ssize_t(sizeof last)) << "round " << round << ": the writer is gone";
+    } while (last.phase != awaited);
+    if (stop == Anywhere)
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own: " << status;
-    for (int n; ::read(fds[0], &n, sizeof n) == ssize_t(sizeof n);) announced = n;
+    for (Announcement a; ::read(fds[0], &a, sizeof a) == ssize_t(sizeof a);) last = a;
     ::close(fds[0]);
 
-    if (fs::exists(file + ".tmp")) ++cutShort;
+    const bool leftTemporary = fs::exists(file + ".tmp");
+    cutShort += leftTemporary;
+    if (stop != Anywhere) {
+      EXPECT_EQ(leftTemporary, stop == Begun || stop == Written || stop == Synced) << "round " << round;
+    }
     Save::curSlot = nullptr;
     Save::load();
     const int loaded = Save::slot().getInt("levelCount");
-    ASSERT_TRUE(loaded == announced || loaded == announced - 1)
-        << "round " << round << ": the writer was storing " << announced << ", the file holds " << loaded;
+    // The number being stored reaches the file with the rename, which comes after
+    // the child announced Synced and before it announces Replaced.
+    const bool renameUnknown = stop == Anywhere && last.phase == Synced;
+    const int expected = last.phase >= Replaced ? last.number : last.number - 1;
+    if (renameUnknown) {
+      ASSERT_TRUE(loaded == last.number || loaded == last.number - 1)
+          << "round " << round << ": the writer was storing " << last.number << ", the file holds " << loaded;
+    } else {
+      ASSERT_EQ(loaded, expected) << "round " << round << ": killed after phase " << last.phase << " of storing "
+                                  << last.number << (stop == Anywhere ? ", at a random moment" : "");
+    }
     ASSERT_EQ(Save::settings().getString("lang"), "fr") << "round " << round << ": the defaults came back";
     ASSERT_FALSE(fs::exists(file + ".unreadable")) << "round " << round << ": the file was damaged";
     ASSERT_FALSE(fs::exists(file + ".tmp")) << "round " << round << ": the cut-short write is still there";
-    finished += loaded == announced;
+    finished += loaded == last.number;
     stored = loaded;
   }
-  EXPECT_GT(cutShort, 0) << "no kill landed inside a write; the test proved nothing";
-  EXPECT_GT(finished, 0) << "no kill landed between two writes";
-  std::cout << "200 kills: " << cutShort << " inside a write, " << finished << " after the write announced\n";
+  std::cout << "210 kills: " << cutShort << " inside a write, " << finished << " after the write announced\n";
 }
 
 TEST_F(SaveCrashTest, LeftoverTemporaryFileIsRemovedAtTheNextLoad) {
