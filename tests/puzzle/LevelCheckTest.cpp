@@ -103,3 +103,29 @@ TEST(LevelCheck, NamesTheFaultyLevel) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("none.chap: cannot read the file"), std::string::npos) << missing.output;
 }
+
+TEST(LevelCheck, AnswersHelpAndBadOptionsWithItsUsage) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--help", 0, ""},
+      {"--quiet --help x.chap", 0, ""},
+      {"--fast x.chap", 2, "levelcheck: unknown option --fast"},
+      {"--levels", 2, "levelcheck: --levels needs a number of levels above 0"},
+      {"--levels ten x.chap", 2, "levelcheck: --levels needs a number of levels above 0"},
+      {"--levels 0 x.chap", 2, "levelcheck: --levels needs a number of levels above 0"},
+      {"", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("levelcheck ") + c.args);
+    CheckerRun run = runChecker(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.output.find("usage: levelcheck [--quiet] [--levels N] FILE.chap..."), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cannot read the file"), std::string::npos) << "an option read as a file";
+  }
+}

@@ -5,6 +5,7 @@
 // fastest gather phase must fit in half the time budget.
 //
 //   levelcheck [--quiet] [--levels N] FILE.chap...
+//   levelcheck --help
 //
 // A file named rainbow.chap or shadow.chap is checked as that special labyrinth; any
 // other holds the chapter game, which counts N levels (50 unless told).
@@ -16,14 +17,17 @@
 #include "Map.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -239,6 +243,21 @@ struct Checker {
   }
 };
 
+// A whole decimal number above 0, or none.
+std::optional<int> positiveNumber(std::string_view text) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n <= 0) return std::nullopt;
+  return n;
+}
+
+constexpr std::string_view kUsage = "usage: levelcheck [--quiet] [--levels N] FILE.chap...\n";
+
+int usageError(const std::string& what) {
+  std::cerr << "levelcheck: " << what << "\n" << kUsage;
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,16 +265,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int a = 1; a < argc; ++a) {
     std::string arg = argv[a];
-    if (arg == "--quiet") {
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--quiet") {
       checker.quiet = true;
-    } else if (arg == "--levels" && a + 1 < argc) {
-      checker.levelCount = std::atoi(argv[++a]);
+    } else if (arg == "--levels") {
+      std::optional<int> count = a + 1 < argc ? positiveNumber(argv[++a]) : std::nullopt;
+      if (!count) return usageError("--levels needs a number of levels above 0");
+      checker.levelCount = *count;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usageError("unknown option " + arg);
     } else {
       files.push_back(arg);
     }
   }
   if (files.empty()) {
-    std::cerr << "usage: levelcheck [--quiet] [--levels N] FILE.chap...\n";
+    std::cerr << kUsage;
     return 2;
   }
   for (const std::string& file : files) checker.checkFile(file);
