@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libstb-dev zlib1g-dev libssl-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libstb-dev zlib1g-dev libmd-dev
   libpugixml-dev nlohmann-json3-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   librsvg2-bin libfreetype-dev fonts-dejavu-core fonts-linuxlibertine

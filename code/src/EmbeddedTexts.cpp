@@ -17,7 +17,7 @@ constexpr std::string_view kCredits =
     "Translation/French and German:/the Orvanel team\n"
     "Level design/The Orvanel team\n"
     "Testing/The Orvanel team/Our friends and families\n"
-    "With thanks to/SDL, zlib, pugixml,/nlohmann-json and OpenSSL\n"
+    "With thanks to/SDL, zlib, pugixml,/nlohmann-json and libmd\n"
     "Published by/Quillmere\n"
     "Thank you/for playing Orvanel\n";
 }  // namespace

@@ -1,6 +1,6 @@
 #include "Tea.h"
 
-#include <openssl/evp.h>
+#include <md5.h>
 
 #include <stdexcept>
 
@@ -37,10 +37,11 @@ std::string hexText(uint32_t word) {
 int32_t Tea::rs(int32_t a, int shift) { return s(u(a) >> (static_cast<unsigned>(shift) & 31u)); }
 
 std::array<int32_t, 4> Tea::workingKey(const std::string& key) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(key.data(), key.size(), digest, &size, EVP_md5(), nullptr) != 1 || size != 16)
-    throw std::runtime_error("MD5 digest failed");
+  uint8_t digest[MD5_DIGEST_LENGTH];
+  MD5_CTX context;
+  MD5Init(&context);
+  MD5Update(&context, reinterpret_cast<const uint8_t*>(key.data()), key.size());
+  MD5Final(digest, &context);
   std::array<int32_t, 4> k{};
   for (int i = 0; i < 4; ++i)
     k[i] = s(uint32_t(digest[4 * i]) << 24 | uint32_t(digest[4 * i + 1]) << 16 |
