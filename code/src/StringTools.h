@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Small text helpers shared by the readers and screens.
@@ -13,4 +15,11 @@ public:
   // Upper-cases the first character: ASCII letters and the Latin-1 letters of
   // UTF-8 text (language names start with them).
   static std::string capitalise(const std::string& text);
+
+  // Outside text (a saved value, a name or line read from a file) as it may stand
+  // in a message: at most about a line of it, with the number of bytes left out,
+  // and control bytes and bytes that are not UTF-8 escaped (\n, \x1B), so that a
+  // damaged or hostile file can neither flood the log nor drive the terminal.
+  static std::string quote(std::string_view text, size_t limit = QUOTE_LIMIT);
+  static constexpr size_t QUOTE_LIMIT = 120;
 };
