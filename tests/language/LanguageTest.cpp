@@ -106,7 +106,7 @@ TEST(QuotedText, IsCutToALineAndEscaped) {
       {eight, std::string(n, 'a') + "\u2026 (" + std::to_string((8 << 20) - n) + " more bytes)"},
       // A character is never cut in two, nor an escape.
       {std::string(n - 1, 'a') + "\xC3\xA7", std::string(n - 1, 'a') + "\u2026 (2 more bytes)"},
-      {std::string(n - 2, 'a') + "\n", std::string(n - 2, 'a') + "\u2026 (1 more bytes)"},
+      {std::string(n - 1, 'a') + "\n", std::string(n - 1, 'a') + "\u2026 (1 more bytes)"},
   };
   for (const Case& c : cases) EXPECT_EQ(StringTools::quote(c.text), c.quoted) << c.text.substr(0, 40);
 }
