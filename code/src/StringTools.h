@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Quote.h"
+
 // Small text helpers shared by the readers and screens.
 class StringTools {
 public:
@@ -16,10 +18,8 @@ public:
   // UTF-8 text (language names start with them).
   static std::string capitalise(const std::string& text);
 
-  // Outside text (a saved value, a name or line read from a file) as it may stand
-  // in a message: at most about a line of it, with the number of bytes left out,
-  // and control bytes and bytes that are not UTF-8 escaped (\n, \x1B), so that a
-  // damaged or hostile file can neither flood the log nor drive the terminal.
+  // Outside text as it may stand in a message: cut to about a line and escaped
+  // (platform::Quote).
   static std::string quote(std::string_view text, size_t limit = QUOTE_LIMIT);
-  static constexpr size_t QUOTE_LIMIT = 120;
+  static constexpr size_t QUOTE_LIMIT = platform::Quote::LIMIT;
 };
