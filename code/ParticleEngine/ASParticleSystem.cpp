@@ -12,6 +12,7 @@
 #include "Lenient.h"
 #include "NSDictionary.h"
 #include "ParticleAssets.h"
+#include "StringTools.h"
 
 using platform::Point;
 using PE = ASPointExtensions;
@@ -33,7 +34,7 @@ std::shared_ptr<ASParticleSystem> ASParticleSystem::particleWithDictionnary(
 
 std::shared_ptr<ASParticleSystem> ASParticleSystem::particleWithFile(const std::string& file,
                                                                      const std::string& assetsPath) {
-  std::cout << "ASParticleSystem :: particleWithFile - " << file << " - assets: " << assetsPath << std::endl;
+  std::cout << "ASParticleSystem :: particleWithFile - " << StringTools::quote(file) << " - assets: " << assetsPath << std::endl;
   auto emitter = std::make_shared<ASParticleSystem>();
   emitter->initWithFile(file, assetsPath);
   return emitter;
@@ -150,7 +151,7 @@ ASParticleSystem* ASParticleSystem::initWithDictionary(const NSDictionary& dict)
     tilesheet->addTileRect(platform::Rectangle{0, 0, w, h}, Point{w * 0.5, h * 0.5});
   } else {
     // The emitter runs without a picture and draws nothing.
-    std::cout << "ASParticleSystem :: texture not found - " << textureId << std::endl;
+    std::cout << "ASParticleSystem :: texture not found - " << StringTools::quote(textureId) << std::endl;
     tilesheet.reset();
   }
 

@@ -11,6 +11,7 @@
 #include "GameError.h"
 #include "Lenient.h"
 #include "ParticleAssets.h"
+#include "StringTools.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ NSDate NSDictionary::readDate(std::string_view text) {
            text[16] == ':' && digitsAt(text, 17, 2, d.seconds);
     }
   }
-  if (!ok) throw GameError("Invalid date format : " + std::string(text));
+  if (!ok) throw GameError("Invalid date format : " + StringTools::quote(text));
   std::tm tm{};
   tm.tm_year = d.year - 1900;
   tm.tm_mon = d.month - 1;
@@ -134,7 +135,7 @@ std::shared_ptr<NSDictionary> NSDictionary::dictionaryWithContentsFromFile(std::
 namespace {
 std::string looseText(const std::string& path) {
   auto text = ParticleAssets::getText(path);
-  if (!text) throw GameError("Particles: " + path + " not found");
+  if (!text) throw GameError("Particles: " + StringTools::quote(path) + " not found");
   return *text;
 }
 }  // namespace

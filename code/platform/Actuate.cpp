@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Callbacks.h"
 #include "platform/Clock.h"
 
 namespace platform {
@@ -222,10 +223,10 @@ void Actuate::update() {
     double p = k;
     if (t->reversed) p = 1.0 - p;
     apply(*t, *target, t->ease(p), finished);
-    if (t->onUpdate) t->onUpdate();
+    if (t->onUpdate) Callbacks::run(t->onUpdate);
     if (finished && !t->done) {
       t->done = true;
-      if (t->onComplete) t->onComplete();
+      if (t->onComplete) Callbacks::run(t->onComplete);
     }
   }
   snapshot.clear();

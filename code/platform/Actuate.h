@@ -79,7 +79,8 @@ public:
   static bool isActive(const Tweenable* target);
   static int activeCount();
 
-  // Advances every tween to the clock's current time; called once per frame.
+  // Advances every tween to the clock's current time; called once per frame. An
+  // error escaping a callback goes to Callbacks' handler and the other tweens go on.
   static void update();
   // Drops every tween without callbacks.
   static void reset();

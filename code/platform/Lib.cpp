@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/Actuate.h"
+#include "platform/Callbacks.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/Mixer.h"
@@ -226,7 +227,7 @@ void Lib::create(const std::function<void()>& onStage, int width, int height, do
 
 void Lib::pumpEvents() {
   SDL_Event e;
-  while (!S().closing && SDL_PollEvent(&e)) dispatch(e);
+  while (!S().closing && SDL_PollEvent(&e)) Callbacks::run([&] { dispatch(e); });
 }
 
 bool Lib::runFrame() {

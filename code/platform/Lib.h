@@ -43,6 +43,7 @@ public:
   static void open(const std::function<void()>& onStage, int width, int height, double fps, uint32_t background,
                    int flags, const std::string& title, const BitmapDataPtr& icon = nullptr);
   // One frame: input events, frame listeners, tweens, drawing. False once closed.
+  // Errors escaping the listeners and tween callbacks go to Callbacks' handler.
   static bool runFrame();
   // Delivers pending input events to the stage's listeners.
   static void pumpEvents();

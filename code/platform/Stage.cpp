@@ -1,5 +1,7 @@
 #include "platform/Stage.h"
 
+#include "platform/Callbacks.h"
+
 namespace platform {
 
 void Stage::clearListeners() {
@@ -28,10 +30,10 @@ void Stage::dispatchEnterFrame() {
     });
   }
   for (const auto& o : frameTargets_) {
-    if (o->onStage()) o->enterFrame.emit();
+    if (o->onStage()) Callbacks::run([&] { o->enterFrame.emit(); });
   }
   frameTargets_.clear();
-  onEnterFrame.emit();
+  Callbacks::run([this] { onEnterFrame.emit(); });
 }
 
 }  // namespace platform

@@ -41,7 +41,8 @@ public:
   void clearListeners();
 
   // Runs one frame event: display objects' frame listeners in tree order, then
-  // the stage's frame listeners.
+  // the stage's frame listeners. An error escaping one object's listeners goes to
+  // Callbacks' handler and the others still run.
   void dispatchEnterFrame();
 
 private:

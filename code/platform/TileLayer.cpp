@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/Quote.h"
+
 namespace platform {
 
 double TileBase::tweenGet(TweenProp prop) const {
@@ -28,7 +30,7 @@ void TileBase::tweenSet(TweenProp prop, double value) {
 
 TileSprite::TileSprite(const TileLayer& layer, const std::string& name) : name_(name) {
   id_ = layer.sheet()->tileId(name);
-  if (id_ < 0) throw std::runtime_error("Unknown tile " + name);
+  if (id_ < 0) throw std::runtime_error("Unknown tile " + Quote::of(name));
   frameWidth_ = layer.sheet()->frameWidth(id_);
   frameHeight_ = layer.sheet()->frameHeight(id_);
 }

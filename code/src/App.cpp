@@ -5,12 +5,14 @@
 #include "AppState.h"
 #include "AppStateError.h"
 #include "AppStateInit.h"
+#include "AppStateStartGame.h"
 #include "EmbeddedTexts.h"
 #include "ErrorLog.h"
 #include "Language.h"
 #include "Locale.h"
 #include "Save.h"
 #include "StringTools.h"
+#include "platform/Callbacks.h"
 #include "platform/Clock.h"
 #include "platform/Lib.h"
 
@@ -27,6 +29,9 @@ StateClass App::firstState() { return StateClass::of<AppStateInit>(); }
 std::shared_ptr<App> App::create(const StateClass& first) {
   auto app = std::make_shared<App>(first);
   platform::Lib::current()->addChild(app);
+  // Tween callbacks and the display objects' frame listeners run outside
+  // onEnterFrame; their errors take the same way as the frame's.
+  platform::Callbacks::setErrorHandler([raw = app.get()](std::exception_ptr error) { raw->handleCaught(error); });
   app->start();
   return app;
 }
@@ -38,6 +43,7 @@ void App::destroy() {
   app->state.reset();
   // The stage's listeners point at this object, which goes away with its parent.
   platform::Lib::stage().clearListeners();
+  platform::Callbacks::clearErrorHandler();
   if (app->parent()) app->parent()->removeChild(app);
   instance = nullptr;
 }
@@ -76,7 +82,10 @@ App::App(const StateClass& first) {
 }
 
 App::~App() {
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    instance = nullptr;
+    platform::Callbacks::clearErrorHandler();
+  }
 }
 
 void App::start() {
@@ -116,7 +125,24 @@ void App::handleError(const std::exception& error) {
     quit();
     return;
   }
+  // An error while the error screen is being entered or shown would only open the
+  // same screen again, and again if it is the error screen that fails: go on to
+  // where the error screen leads instead.
+  if (showingError_) {
+    setState<AppStateStartGame>();
+    return;
+  }
   setState<AppStateError>();
+}
+
+void App::handleCaught(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    handleError(e);
+  } catch (...) {
+    handleError(std::runtime_error("unknown error"));
+  }
 }
 
 std::string App::errorLogPath() { return ErrorLog::path(); }
@@ -125,10 +151,8 @@ template <class Fn>
 void App::guarded(Fn&& fn) {
   try {
     fn();
-  } catch (const std::exception& e) {
-    handleError(e);
   } catch (...) {
-    handleError(std::runtime_error("unknown error"));
+    handleCaught(std::current_exception());
   }
 }
 
@@ -211,6 +235,7 @@ void App::enterNextState() {
   StateClass cls = nextState;
   nextState = {};
   if (!cls) return;
+  showingError_ = cls.is<AppStateError>();
   std::unique_ptr<AppState> next = cls.create(this);
   entering_ = true;
   try {
@@ -236,7 +261,7 @@ int App::centerAsset(double size, bool horizontal) const {
 
 platform::SparrowTilesheetPtr App::getTileSheet(const std::string& name) const {
   auto it = tsheets.find(name);
-  if (it == tsheets.end()) throw GameError("Unknown tilesheet " + name);
+  if (it == tsheets.end()) throw GameError("Unknown tilesheet " + StringTools::quote(name));
   return it->second;
 }
 

@@ -61,6 +61,8 @@ public:
 
   virtual void quit();
   virtual void handleError(const std::exception& error);
+  // The same for an error caught as it flew (any type).
+  void handleCaught(std::exception_ptr error);
   virtual void onMouseDown(const platform::MouseEvent& e);
   virtual void onMouseMove(const platform::MouseEvent& e);
   virtual void onMouseUp(const platform::MouseEvent& e);
@@ -97,6 +99,8 @@ private:
   // Set while a new screen is being built: a switch it asks for then waits for the
   // next frame, even when there is no current screen yet.
   bool entering_ = false;
+  // The error screen is being entered or is the current screen.
+  bool showingError_ = false;
 
   template <class Fn>
   void guarded(Fn&& fn);

@@ -26,14 +26,11 @@ AppState::~AppState() = default;
 void AppState::construct() {
   try {
     init();
-  } catch (const std::exception& e) {
+  } catch (...) {
     // A screen that cannot build itself is an error the player should see (or,
     // before loading has finished, one that ends the program), never a frozen
     // black screen.
-    app->handleError(e);
-    return;
-  } catch (...) {
-    app->handleError(std::runtime_error("unknown error"));
+    app->handleCaught(std::current_exception());
     return;
   }
   initDone = true;

@@ -19,6 +19,7 @@
 #include "TextBox.h"
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Actuate.h"
+#include "StringTools.h"
 
 using nme::quillmere::AssetManager;
 using platform::Actuate;
@@ -43,13 +44,14 @@ std::vector<std::string> AppStateGallery::readableEntries() {
     try {
       const CellType type = Com::maskFromString(key);
       if (type == CellType::COLOR && !AssetManager::exists(PLIST_DIR + colourFlameFile(type.colorName()))) {
-        std::cout << "The gallery leaves out " << key << ": no colour " << type.colorName() << " is known."
+        std::cout << "The gallery leaves out " << StringTools::quote(key) << ": no colour " << StringTools::quote(type.colorName())
+                  << " is known."
                   << std::endl;
         continue;
       }
       out.push_back(key);
     } catch (const GameError& e) {
-      std::cout << "The gallery leaves out " << key << ": " << e.what() << std::endl;
+      std::cout << "The gallery leaves out " << StringTools::quote(key) << ": " << e.what() << std::endl;
     }
   }
   return out;

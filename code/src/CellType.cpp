@@ -2,6 +2,7 @@
 
 #include "GameError.h"
 #include "Lenient.h"
+#include "StringTools.h"
 
 #include <array>
 #include <string_view>
@@ -101,10 +102,10 @@ CellType Com::maskFromString(const std::string& key) {
     size_t end = key.find(':', colon + 1);
     param = key.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
   }
-  if (index < 0 || index >= CellType::KIND_COUNT) throw GameError("unknown mask key " + key);
+  if (index < 0 || index >= CellType::KIND_COUNT) throw GameError("unknown mask key " + StringTools::quote(key));
   bool takesParam = index == CellType::COLOR || index == CellType::TELEPORT;
-  if (takesParam && !param) throw GameError("mask key " + key + " lacks its parameter");
-  if (!takesParam && param) throw GameError("mask key " + key + " carries a parameter");
+  if (takesParam && !param) throw GameError("mask key " + StringTools::quote(key) + " lacks its parameter");
+  if (!takesParam && param) throw GameError("mask key " + StringTools::quote(key) + " carries a parameter");
   if (index == CellType::COLOR) return CellType::color(*param);
   if (index == CellType::TELEPORT) return CellType::teleport(lenientIntOr0(*param));
   return CellType(CellType::Index(index));

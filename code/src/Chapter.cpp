@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "Lenient.h"
 #include "nme/quillmere/AssetManager.h"
+#include "StringTools.h"
 
 #include <pugixml.hpp>
 
@@ -104,10 +105,10 @@ std::vector<ChapterRecord> parse(const std::string& text, std::vector<LevelIndex
 
 std::vector<ChapterRecord> readFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw GameError("cannot read " + fileName);
+  if (!in) throw GameError("cannot read " + StringTools::quote(fileName));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw GameError("cannot read " + fileName);
+  if (in.bad()) throw GameError("cannot read " + StringTools::quote(fileName));
   return parse(text.str(), nullptr);
 }
 
@@ -164,7 +165,7 @@ std::vector<ChapterRecord> Chapter::getChapters(const std::string& fileName, con
 }
 
 void Chapter::use(const std::string& fileName) {
-  if (!allChapters.contains(fileName)) throw GameError(fileName + " is not a valid chapter file name");
+  if (!allChapters.contains(fileName)) throw GameError(StringTools::quote(fileName) + " is not a valid chapter file name");
   currentFile = fileName;
 }
 
@@ -292,12 +293,12 @@ void Chapter::write(const std::string& path, const std::string& text) {
     out.flush();
     if (!out) {
       std::remove(temp.c_str());
-      throw GameError("cannot write " + path);
+      throw GameError("cannot write " + StringTools::quote(path));
     }
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
-    throw GameError("cannot write " + path);
+    throw GameError("cannot write " + StringTools::quote(path));
   }
 }
 

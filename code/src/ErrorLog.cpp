@@ -8,6 +8,7 @@
 #include "GameError.h"
 #include "nme/quillmere/NME.h"
 #include "platform/Clock.h"
+#include "StringTools.h"
 
 std::string ErrorLog::path() { return nme::quillmere::NME::getPath() + "errors.log"; }
 
@@ -30,8 +31,10 @@ bool ErrorLog::append(const std::string& text, const std::string& stack) {
 
 std::string ErrorLog::describe(const std::exception& error) {
   std::string text = error.what();
-  if (const auto* game = dynamic_cast<const GameError*>(&error); game && !game->file().empty())
-    text += " (in " + game->file() + ")";
+  if (const auto* game = dynamic_cast<const GameError*>(&error)) {
+    if (!game->file().empty()) text += " (in " + StringTools::quote(game->file()) + ")";
+    if (!game->advice().empty()) text += "\n" + game->advice();
+  }
   return text;
 }
 

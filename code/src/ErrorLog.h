@@ -15,7 +15,7 @@ public:
   static bool append(const std::string& text, const std::string& stack = "");
 
   // The text a report gives for an error: its own text, followed by the file it
-  // came from when that is known.
+  // came from when that is known, and on a line of its own the advice it carries.
   static std::string describe(const std::exception& error);
   // The call stack to report for an error: where a game error was thrown; for any
   // other error, the caller's.

@@ -21,3 +21,8 @@ GameError& GameError::from(const std::string& file) {
   file_ = file;
   return *this;
 }
+
+GameError& GameError::advise(const std::string& advice) {
+  advice_ = advice;
+  return *this;
+}

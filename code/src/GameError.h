@@ -20,8 +20,12 @@ public:
   // Names the file the error came from. Readers name it on the way out, so the
   // outermost, which knows the fullest name, has the last word.
   GameError& from(const std::string& file);
+  // A line for the player on what to do about it; empty when there is none.
+  const std::string& advice() const { return advice_; }
+  GameError& advise(const std::string& advice);
 
 private:
   std::vector<const void*> frames_;
   std::string file_;
+  std::string advice_;
 };

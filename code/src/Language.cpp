@@ -65,6 +65,19 @@ void Language::init() {
       const std::string id = "assets/lang/" + code + "." + LANG_TYPE;
       if (auto text = Assets::getBytes(id)) files.push_back({code, *text, id});
     }
+    if (files.empty()) {
+      // Mostly a game started from another folder than its own.
+      try {
+        load(files);
+        return;
+      } catch (GameError& e) {
+        e.advise("No language file was found in " + StringTools::quote(NME::getAssetsPath() + "/lang") +
+                 ". The game looks for its assets/ folder in the folder it runs from (here " +
+                 StringTools::quote(NME::getPath(std::nullopt)) +
+                 "): start it from the folder that holds assets/, as tools/play.sh does.");
+        throw;
+      }
+    }
   }
   load(files);
 }
@@ -75,7 +88,7 @@ Language::Table Language::parse(const std::string& content) {
     std::string trimmed = trim(line);
     if (trimmed.empty() || trimmed.compare(0, COMMENT.size(), COMMENT) == 0) continue;
     auto pieces = StringTools::split(line.substr(0, line.find(COMMENT)), SEP[0]);
-    if (pieces.size() < 2) throw GameError("Malformed data (miss '" + SEP + "' char) :\n" + line);
+    if (pieces.size() < 2) throw GameError("Malformed data (miss '" + SEP + "' char) :\n" + StringTools::quote(line));
     table[pieces[0]] = pieces[1];
   }
   return table;
@@ -96,7 +109,7 @@ void Language::load(const std::vector<LangFile>& files) {
 }
 
 void Language::set(const std::string& code) {
-  if (!langs.count(code)) throw GameError("Unkwnown Language : " + code);
+  if (!langs.count(code)) throw GameError("Unkwnown Language : " + StringTools::quote(code));
   currentLanguage = code;
 }
 

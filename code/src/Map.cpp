@@ -2,6 +2,7 @@
 
 #include "GameError.h"
 #include "RandomSource.h"
+#include "StringTools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,9 +62,10 @@ CellRecord* Map::load(const std::string& text) {
     if (line.find('-') == std::string_view::npos && trim(line).empty()) continue;
     std::vector<std::string_view> cells = split(line, '-');
     if (!rows.empty() && cells.size() != rows.back().size()) {
-      std::string message = "wrong number of cells ( " + std::to_string(cells.size()) + "):[";
-      for (size_t c = 0; c < cells.size(); ++c) message += (c ? "," : "") + std::string(cells[c]);
-      message += "] (need=" + std::to_string(rows.back().size()) + ")";
+      std::string found;
+      for (size_t c = 0; c < cells.size(); ++c) found += (c ? "," : "") + std::string(cells[c]);
+      const std::string message = "wrong number of cells ( " + std::to_string(cells.size()) + "):[" +
+                                  StringTools::quote(found) + "] (need=" + std::to_string(rows.back().size()) + ")";
       clear();
       throw GameError(message);
     }

@@ -11,6 +11,7 @@
 #include "GameError.h"
 #include "Language.h"
 #include "SharedObject.h"
+#include "StringTools.h"
 #include "Sound.h"
 
 namespace {
@@ -83,11 +84,11 @@ bool keepUnreadable(const std::string& path, const std::string& reason) {
     if (fs::exists(kept, ec) || ec) continue;
     fs::rename(path, kept, ec);
     if (ec) break;
-    report("The save file " + path + " could not be read (" + reason + "); it is kept as " + kept +
-           " and the game starts from a new save.");
+    report("The save file " + StringTools::quote(path) + " could not be read (" + reason + "); it is kept as " +
+           StringTools::quote(kept) + " and the game starts from a new save.");
     return true;
   }
-  report("The save file " + path + " could not be read (" + reason +
+  report("The save file " + StringTools::quote(path) + " could not be read (" + reason +
          ") nor moved aside; the game runs from a new save that is not written over it.");
   return false;
 }
@@ -308,7 +309,8 @@ void Save::selectSavedLanguage() {
   try {
     Language::set(lang);
   } catch (const GameError& e) {
-    report("The saved language " + lang + " has no text table (" + e.what() + "); the language chooser appears instead.");
+    report("The saved language " + StringTools::quote(lang) + " has no text table (" + e.what() +
+           "); the language chooser appears instead.");
     settings().set("lang", nullptr);
   }
 }

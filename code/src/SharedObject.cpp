@@ -16,6 +16,7 @@
 #include "GameError.h"
 #include "NME.h"
 #include "Serializer.h"
+#include "StringTools.h"
 #include "Sys.h"
 #include "Tea.h"
 #include "Unserializer.h"
@@ -74,16 +75,19 @@ std::string inflateBytes(const std::string& in) {
 }
 
 std::string readWholeFile(const std::string& path) {
+  // A folder opens like a file and reads as nothing at all.
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw GameError(StringTools::quote(path) + " is a folder, not a save file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw GameError("cannot open " + path + ": " + std::strerror(errno));
+  if (!in) throw GameError("cannot open " + StringTools::quote(path) + ": " + std::strerror(errno));
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (in.bad()) throw GameError("cannot read " + path);
+  if (in.bad()) throw GameError("cannot read " + StringTools::quote(path));
   return bytes.str();
 }
 
 [[noreturn]] void failWrite(const std::string& what, const std::string& path, int error) {
-  throw GameError("cannot " + what + " " + path + ": " + std::strerror(error));
+  throw GameError("cannot " + what + " " + StringTools::quote(path) + ": " + std::strerror(error));
 }
 
 std::string tempPath(const std::string& path) { return path + ".tmp"; }

@@ -1,5 +1,7 @@
 #include "StringTools.h"
 
+#include "platform/Quote.h"
+
 std::vector<std::string> StringTools::split(const std::string& text, char sep) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -31,3 +33,5 @@ std::string StringTools::capitalise(const std::string& text) {
   }
   return out;
 }
+
+std::string StringTools::quote(std::string_view text, size_t limit) { return platform::Quote::of(text, limit); }

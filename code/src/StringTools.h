@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/Quote.h"
 
 // Small text helpers shared by the readers and screens.
 class StringTools {
@@ -13,4 +17,9 @@ public:
   // Upper-cases the first character: ASCII letters and the Latin-1 letters of
   // UTF-8 text (language names start with them).
   static std::string capitalise(const std::string& text);
+
+  // Outside text as it may stand in a message: cut to about a line and escaped
+  // (platform::Quote).
+  static std::string quote(std::string_view text, size_t limit = QUOTE_LIMIT);
+  static constexpr size_t QUOTE_LIMIT = platform::Quote::LIMIT;
 };

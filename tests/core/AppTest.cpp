@@ -9,6 +9,7 @@
 #include "AppState.h"
 #include "AppStateError.h"
 #include "AppStateInter.h"
+#include "AppStateStartGame.h"
 #include "Elapsed.h"
 #include "GameError.h"
 #include "Harness.h"
@@ -298,6 +299,35 @@ TEST_F(AppTest, ErrorsFromUpdateAndKeyDownAreLoggedAndShown) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("-----------------\nunknown chapter\n"), std::string::npos);
+}
+
+// A tween's completion runs after the frame handler, and errors there take its way
+// all the same; one from the error screen itself leads on instead of reopening it.
+TEST_F(AppTest, ErrorsFromTweenCallbacksAreLoggedAndShownWithoutALoop) {
+  loadedGame();
+  App& app = start<ScreenA>();
+  auto failLater = [&] {
+    auto proxy = std::make_shared<platform::Sprite>();
+    app.state->addChild(proxy);
+    platform::Actuate::tween(proxy, 0.1, {.alpha = 0}).onComplete([] { throw GameError("cannot save"); });
+  };
+  auto untilASwitchIsAsked = [&] { return harness->runUntil([&] { return bool(app.nextState); }, 1); };
+  failLater();
+  ASSERT_TRUE(untilASwitchIsAsked());
+  ASSERT_TRUE(app.nextState.is<AppStateError>());
+  harness->step();
+  ASSERT_NE(dynamic_cast<AppStateError*>(app.state.get()), nullptr);
+  failLater();
+  ASSERT_TRUE(untilASwitchIsAsked());
+  EXPECT_TRUE(app.nextState.is<AppStateStartGame>());
+  std::ifstream in("errors.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string entry = "-----------------\ncannot save\n";
+  const size_t first = text.str().find(entry);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(text.str().find(entry, first + 1), std::string::npos) << "both errors are logged";
+  EXPECT_FALSE(harness->closed());
 }
 
 TEST_F(AppTest, ErrorsFromKeyUpAreOnlyTraced) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameError.h"
+#include "ErrorLog.h"
 #include "Language.h"
 #include "Sys.h"
 
@@ -71,6 +72,22 @@ TEST_F(LanguageInit, FailsWithTheWrittenErrors) {
   fs::remove_all("assets");
   // Nothing to list and no file for the fallback codes.
   EXPECT_EQ(initError(), "Unkwnown Language : en");
+}
+
+// Started from a folder without the game's assets: the written text, then where the
+// assets were looked for and where the game must be started.
+TEST_F(LanguageInit, StartedFromAnotherFolderSaysWhereItLooked) {
+  try {
+    Language::init();
+    FAIL() << "no error";
+  } catch (const GameError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unkwnown Language : en");
+    const std::string report = ErrorLog::describe(e);
+    EXPECT_EQ(report.rfind("Unkwnown Language : en\n", 0), 0u) << report;
+    EXPECT_NE(report.find(fs::current_path().string() + "/"), std::string::npos) << report;
+    EXPECT_NE(report.find("the folder that holds assets/"), std::string::npos) << report;
+    EXPECT_NE(report.find("tools/play.sh"), std::string::npos) << report;
+  }
 }
 
 TEST_F(LanguageInit, AnEmptyListingFallsBackToTheEmbeddedCodes) {

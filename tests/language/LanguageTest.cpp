@@ -6,6 +6,7 @@
 
 #include "GameError.h"
 #include "Language.h"
+#include "StringTools.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_F(LanguageTables, LinesSplitAtTheFirstEqualsSignAndKeepTheirBlanks) {
 
 TEST_F(LanguageTables, MalformedLinesNameTheWholeLine) {
   for (const std::string line : {"no separator", "before # a=b after", "bad\r"}) {
-    expectError([&] { loadEn("good=1\n" + line + "\nlater=2\n"); }, "Malformed data (miss '=' char) :\n" + line);
+    expectError([&] { loadEn("good=1\n" + line + "\nlater=2\n"); },
+                "Malformed data (miss '=' char) :\n" + StringTools::quote(line));
   }
 }
 
@@ -82,6 +84,43 @@ TEST_F(LanguageTables, LoadSelectsEnglishAndFailsWithoutIt) {
   Language::load({{"fr", "hello=bonjour"}, {"en", "hello=hello"}});
   EXPECT_EQ(Language::currentLanguage, "en");
   expectError([] { Language::load({{"fr", "hello=bonjour"}}); }, "Unkwnown Language : en");
+}
+
+// Outside text in a message: about a line of it at most, control bytes and bytes
+// that are not UTF-8 escaped.
+TEST(QuotedText, IsCutToALineAndEscaped) {
+  struct Case {
+    std::string text, quoted;
+  };
+  const std::string eight = std::string(8 << 20, 'a');
+  const size_t n = StringTools::QUOTE_LIMIT;
+  const Case cases[] = {
+      {"en", "en"},
+      {"", ""},
+      {"Fran\xC3\xA7" "ais /home/p", "Fran\xC3\xA7" "ais /home/p"},
+      {"a\nb\r\tc", "a\\nb\\r\\tc"},
+      {std::string("\x1B[2J\0z", 6), "\\x1B[2J\\x00z"},
+      {"\x7F\xC2\x9B", "\\x7F\\xC2\\x9B"},  // DEL, and the one-character CSI
+      {"bad \xFF\xC3 end", "bad \\xFF\\xC3 end"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate is no UTF-8
+      {eight, std::string(n, 'a') + "\u2026 (" + std::to_string((8 << 20) - n) + " more bytes)"},
+      // A character is never cut in two, nor an escape.
+      {std::string(n - 1, 'a') + "\xC3\xA7", std::string(n - 1, 'a') + "\u2026 (2 more bytes)"},
+      {std::string(n - 1, 'a') + "\n", std::string(n - 1, 'a') + "\u2026 (1 more bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StringTools::quote(c.text), c.quoted) << c.text.substr(0, 40);
+}
+
+TEST_F(LanguageTables, UnknownCodeIsQuotedInTheMessage) {
+  Language::load({{"en", "hello=hello"}});
+  expectError([] { Language::set("x\x1B]0;y\x07"); }, "Unkwnown Language : x\\x1B]0;y\\x07");
+  try {
+    Language::set(std::string(1 << 20, 'z'));
+    ADD_FAILURE() << "no error";
+  } catch (const GameError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 200u);
+    EXPECT_EQ(std::string(e.what()).rfind("Unkwnown Language : zzz", 0), 0u);
+  }
 }
 
 TEST_F(LanguageTables, SetOfAnUnknownCodeKeepsTheCurrentLanguage) {

@@ -60,6 +60,19 @@ TEST_F(TileLayerTest, TileWithoutFrameIsCentredOnItsRectangle) {
   EXPECT_DOUBLE_EQ(t->width(), 4);
 }
 
+// A tile name can come from a level's text: the error quotes it, cut and escaped.
+TEST_F(TileLayerTest, UnknownTileNameIsQuotedInTheError) {
+  try {
+    TileSprite(*layer, "HD_" + std::string(5000, 'x') + "\x1B_mask");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("Unknown tile HD_xxx", 0), 0u) << what;
+    EXPECT_LT(what.size(), 200u);
+    EXPECT_EQ(what.find('\x1B'), std::string::npos);
+  }
+}
+
 TEST_F(TileLayerTest, TrimmedTileIsCentredOnItsUntrimmedFrame) {
   auto t = std::make_shared<TileSprite>(*layer, "trimmed");
   t->x = 50;

@@ -239,6 +239,53 @@ TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
   EXPECT_ANY_THROW(Save::saveSettings()) << "later writes still report their failure";
 }
 
+// Saved text reaches the messages cut to about a line and with its control bytes
+// escaped, however long or damaged it is.
+TEST_F(SaveTest, SavedTextIsQuotedInMessages) {
+  struct Case {
+    const char* what;
+    std::string lang;
+    const char* shown;  // how the value's start stands in the message
+  };
+  const Case cases[] = {
+      {"eight megabytes", std::string(8 << 20, 'q'), "qqqq"},
+      {"control bytes", "\x1B[31mred\x1B[0m\nnext line", "\\x1B[31mred\\x1B[0m\\nnext line"},
+  };
+  Save::load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("errors.log");
+    Save::settings().set("lang", c.lang);
+    testing::internal::CaptureStderr();
+    Save::selectSavedLanguage();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string log = readText("errors.log");
+    EXPECT_LT(err.size(), 1000u);
+    EXPECT_LT(log.size(), 1000u);
+    EXPECT_NE(log.find(std::string("The saved language ") + c.shown), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1B'), std::string::npos);
+    EXPECT_EQ(err.find('\x1B'), std::string::npos);
+    EXPECT_TRUE(Save::settings().isNull("lang"));
+  }
+}
+
+// A folder where the save file belongs is reported as a folder, and kept.
+TEST_F(SaveTest, SavePathThatIsAFolderIsReportedAsOne) {
+  fs::create_directories(file + "/inside");
+  try {
+    SharedObject::restore(Save::name);
+    FAIL() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), file + " is a folder, not a save file");
+  }
+  testing::internal::CaptureStderr();
+  Save::load();
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(readText("errors.log").find("is a folder, not a save file"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(file + ".unreadable/inside")) << "what the folder held is kept";
+  EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
+}
+
 TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
   Save::load();
   Save::settings().set("lang", "fr");
