@@ -35,7 +35,11 @@ std::optional<int> AppStateReplay::recordAt(int position) {
   if (records == slot.end() || !records->is_array() || size_t(position) >= records->size()) return std::nullopt;
   const Save::Json& value = (*records)[size_t(position)];
   if (!value.is_number()) return std::nullopt;
-  return int(std::clamp(value.get<double>(), -2147483648.0, 2147483647.0));
+  // No level is won in fewer than one move: 0 fills the gaps of levels without a
+  // result, and a count below it is no count.
+  const int moves = int(std::clamp(value.get<double>(), -2147483648.0, 2147483647.0));
+  if (moves < 1) return std::nullopt;
+  return moves;
 }
 
 void AppStateReplay::init() {

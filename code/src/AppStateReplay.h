@@ -53,7 +53,8 @@ public:
   // The levels that can be replayed: those won, but no more than "chapters" holds
   // (an older or edited save may count more).
   static int replayableCount();
-  // The moves recorded for the level at `position`; none when the slot has none.
+  // The moves recorded for the level at `position`; none when the slot has none,
+  // or holds no count of one move or more there.
   static std::optional<int> recordAt(int position);
 
 private:

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include <pugixml.hpp>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "Map.h"
 #include "NSDictionary.h"
 #include "ParticleSystem.h"
+#include "StringTools.h"
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Lib.h"
 #include "platform/PxBitmapFont.h"
@@ -268,6 +270,19 @@ TEST_F(Content, LanguageFilesAreWrittenTheWayTheReaderTakesThem) {
   }
 }
 
+// A font as the game ships it; "chapter" is the one spread over two pages.
+platform::PxBitmapFontPtr shippedFont(const std::string& name) {
+  std::vector<platform::BitmapDataPtr> pages;
+  for (int p = 0; p < (name == "chapter" ? 2 : 1); ++p) {
+    pages.push_back(Assets::getBitmapData("assets/fonts/" + name + "_" + std::to_string(p) + ".png"));
+    if (!pages.back()) throw std::runtime_error(name + ": page " + std::to_string(p) + " missing");
+  }
+  return platform::PxBitmapFont::loadAngelCode(pages, *Assets::getText("assets/fonts/" + name + ".fnt"));
+}
+
+const std::vector<std::string> kTextFonts = {"ubuntu_big", "ubuntu_big_lowres", "ubuntip", "ubuntip_lowres",
+                                             "libertine",  "tip",               "info",    "chapter"};
+
 // Each font against every text drawn with it.
 TEST_F(Content, FontsCoverTheirTexts) {
   std::string allTexts;
@@ -276,24 +291,58 @@ TEST_F(Content, FontsCoverTheirTexts) {
   allTexts += EmbeddedTexts::get("credits").value_or("") + EmbeddedTexts::get("version").value_or("") + "v Orvanel XXX";
   std::erase(allTexts, '/');
   std::erase(allTexts, '\n');
-  const std::map<std::string, std::pair<int, std::string>> fonts = {
-      {"ubuntu_big", {1, allTexts}}, {"ubuntu_big_lowres", {1, allTexts}}, {"ubuntip", {1, allTexts}},
-      {"ubuntip_lowres", {1, allTexts}}, {"libertine", {1, allTexts}}, {"tip", {1, allTexts}},
-      {"info", {1, allTexts}}, {"chapter", {2, allTexts}}, {"numbers", {1, "-0123456789"}}};
-  for (const auto& [name, use] : fonts) {
+  std::map<std::string, std::string> fonts = {{"numbers", "-0123456789"}};
+  for (const auto& name : kTextFonts) fonts[name] = allTexts;
+  for (const auto& [name, texts] : fonts) {
     SCOPED_TRACE(name);
-    std::vector<platform::BitmapDataPtr> pages;
-    for (int p = 0; p < use.first; ++p) {
-      pages.push_back(Assets::getBitmapData("assets/fonts/" + name + "_" + std::to_string(p) + ".png"));
-      ASSERT_TRUE(pages.back()) << "page " << p;
-    }
-    auto font = platform::PxBitmapFont::loadAngelCode(pages, *Assets::getText("assets/fonts/" + name + ".fnt"));
+    auto font = shippedFont(name);
     EXPECT_GT(font->lineHeight(), 0);
     std::set<char32_t> missing;
-    for (char32_t c : platform::PxBitmapFont::decodeUtf8(use.second))
+    for (char32_t c : platform::PxBitmapFont::decodeUtf8(texts))
       if (!font->glyph(c)) missing.insert(c);
     for (char32_t c : missing) ADD_FAILURE() << "no glyph for U+" << std::hex << uint32_t(c);
   }
+}
+
+// French sets a narrow no-break space before ":", ";", "!", "?" and "»" and after
+// "«", so that the sign never starts a line on its own. The text field breaks lines
+// only at line breaks, never at that space, however narrow the field; and every font
+// must draw the space, or it would vanish from the line.
+TEST_F(Content, FrenchSignsKeepTheirNarrowNoBreakSpace) {
+  const std::string narrow = "\u202F";
+  const std::vector<std::string> after = {":", ";", "!", "?", "\u00BB"};
+  std::vector<platform::PxBitmapFontPtr> fonts;
+  for (const auto& name : kTextFonts) fonts.push_back(shippedFont(name));
+  int spaced = 0;
+  for (const auto& [key, value] : Language::langs.at("fr")) {
+    SCOPED_TRACE(key + "=" + value);
+    // The number placeholder is no sign.
+    const std::string text = StringTools::replaceAll(value, "::n::", "9");
+    const std::vector<std::string> lines = split(text, '/');
+    for (const auto& line : lines) {
+      for (const auto& sign : after) {
+        EXPECT_FALSE(line.starts_with(sign)) << "a line starts with " << sign;
+        for (size_t at = line.find(sign); at != std::string::npos; at = line.find(sign, at + 1))
+          EXPECT_TRUE(at >= narrow.size() && line.compare(at - narrow.size(), narrow.size(), narrow) == 0)
+              << sign << " without the narrow no-break space before it";
+      }
+      for (size_t at = line.find("\u00AB"); at != std::string::npos; at = line.find("\u00AB", at + 1))
+        EXPECT_EQ(line.compare(at + 2, narrow.size(), narrow), 0) << "\u00AB without the narrow no-break space after it";
+      if (line.find(narrow) == std::string::npos) continue;
+      ++spaced;
+      for (size_t f = 0; f < fonts.size(); ++f) {
+        SCOPED_TRACE(kTextFonts[f]);
+        platform::PxTextField field(fonts[f]), bare(fonts[f]);
+        field.setMultiLine(true);
+        field.setFieldWidth(1);
+        field.setText(line);
+        bare.setText(StringTools::replaceAll(line, narrow, ""));
+        EXPECT_EQ(field.numLines(), 1);
+        EXPECT_GT(field.textWidth(), bare.textWidth()) << "the narrow space takes no room";
+      }
+    }
+  }
+  EXPECT_GT(spaced, 10);
 }
 
 // Lettering drawn into a picture (logos, title, by-line) must lie inside its frame:
@@ -549,9 +598,7 @@ TEST_F(ContentGolden, FontAlphabets) {
   for (const char* name : {"ubuntip_lowres", "ubuntip", "info", "tip", "ubuntu_big_lowres", "ubuntu_big", "libertine",
                            "chapter", "numbers"}) {
     std::string n = name;
-    std::vector<platform::BitmapDataPtr> pages{Assets::getBitmapData("assets/fonts/" + n + "_0.png")};
-    if (n == "chapter") pages.push_back(Assets::getBitmapData("assets/fonts/chapter_1.png"));
-    auto font = platform::PxBitmapFont::loadAngelCode(pages, *Assets::getText("assets/fonts/" + n + ".fnt"));
+    auto font = shippedFont(n);
     auto field = std::make_shared<platform::PxTextField>(font);
     field->setText(n == "numbers" ? "0123456789-" : alphabet);
     field->y = y;

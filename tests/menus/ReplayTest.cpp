@@ -146,6 +146,23 @@ TEST_F(Replay, ARecordOfAnotherTypeKeepsThePositionsAfterIt) {
   EXPECT_EQ(result(*picker), "");
 }
 
+// The game stores 0 for a level without a result; neither it nor a count below one
+// move is a figure to show.
+TEST_F(Replay, OnlyACountOfOneMoveOrMoreShowsAFigure) {
+  const std::vector<std::pair<json, std::string>> cases = {
+      {0, ""}, {7, "Fewest moves so far: 7"}, {-3, ""}, {0.5, ""}, {1, "Fewest moves so far: 1"}, {-0.0, ""}};
+  json records = json::array();
+  for (const auto& c : cases) records.push_back(c.first);
+  auto* picker = openReady({{"levelCount", int(cases.size())}, {"curChallenge", 0}, {"record", records}});
+  ASSERT_TRUE(picker);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first.dump());
+    EXPECT_EQ(picker->curIdx, int(i));
+    EXPECT_EQ(result(*picker), cases[i].second);
+    press(Keys::RIGHT);
+  }
+}
+
 TEST_F(Replay, TheMaskBobsOnlyAboveFiftyFramesASecond) {
   auto* picker = openReady({{"levelCount", 2}});
   ASSERT_TRUE(picker);

@@ -6,7 +6,8 @@
 // Writes DIR/NAME.fnt (the XML form of the format) and DIR/NAME_0.png ... one page per
 // requested page. Glyphs are white; their coverage is the alpha channel, so the game can
 // tint them. --latin adds printable ASCII, Latin-1 and the punctuation French and German
-// texts use; --chars adds the characters of a UTF-8 text. With several pages the glyphs
+// texts use (with the narrow no-break space French sets before ":", "!", "?" and inside
+// guillemets); --chars adds the characters of a UTF-8 text. With several pages the glyphs
 // are shared out evenly in code-point order.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     for (uint32_t c = 32; c < 127; ++c) codes.insert(c);
     for (uint32_t c = 0xA0; c <= 0xFF; ++c) codes.insert(c);
     for (uint32_t c : {0x152u, 0x153u, 0x178u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Au, 0x201Cu, 0x201Du,
-                       0x201Eu, 0x2026u, 0x2039u, 0x203Au, 0x20ACu, 0x2022u})
+                       0x201Eu, 0x2026u, 0x2039u, 0x203Au, 0x20ACu, 0x2022u, 0x202Fu})
       codes.insert(c);
   }
   codes.insert(32);
