@@ -3,16 +3,18 @@
 # the start to the first frame, then CPU per frame, frames a second and resident
 # memory at the title after its intro, for SDL's software renderer and for OpenGL.
 #   bash tools/measure.sh [game folder, default build/release/run] [cores, default 6,7]
+#                         [screen, default 1920x1080]
 # Needs Xvfb, xdotool and perf (run as root: frames are counted with a probe on
 # SDL_RenderPresent).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 RUN=$(realpath "${1:-build/release/run}")
 CORES=${2:-6,7}
+SCREEN=${3:-1920x1080}
 SDL=$(ldconfig -p | awk '/libSDL2-2.0.so.0 /{print $NF; exit}')
 perf probe -q -x "$SDL" SDL_RenderPresent 2>/dev/null || true
 DISPLAY_NUM=$((90 + RANDOM % 100))
-Xvfb :$DISPLAY_NUM -screen 0 1920x1080x24 >/dev/null 2>&1 &
+Xvfb :$DISPLAY_NUM -screen 0 ${SCREEN}x24 >/dev/null 2>&1 &
 XVFB=$!
 trap 'kill $XVFB 2>/dev/null' EXIT
 sleep 1

@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Mixer.h"
 #include "platform/RenderContext.h"
+#include "platform/StageFit.h"
 
 namespace platform {
 namespace {
@@ -41,6 +42,7 @@ struct State {
   int forcedWidth = 0;
   int forcedHeight = 0;
   bool drawEveryFrame = true;
+  StageFit fit;
   std::map<SDL_JoystickID, Controller> controllers;
   Lib::Package package;
 };
@@ -69,6 +71,9 @@ void closeController(SDL_JoystickID id) {
   S().controllers.erase(it);
 }
 
+// A mouse position in window points, in stage pixels.
+MouseEvent onStage(int x, int y) { return {x * S().fit.pointX, y * S().fit.pointY}; }
+
 void dispatch(const SDL_Event& e) {
   Stage& st = *S().stage;
   switch (e.type) {
@@ -81,9 +86,9 @@ void dispatch(const SDL_Event& e) {
       if (e.type == SDL_KEYDOWN) st.onKeyDown.emit(k); else st.onKeyUp.emit(k);
       break;
     }
-    case SDL_MOUSEBUTTONDOWN: st.onMouseDown.emit({double(e.button.x), double(e.button.y)}); break;
-    case SDL_MOUSEBUTTONUP: st.onMouseUp.emit({double(e.button.x), double(e.button.y)}); break;
-    case SDL_MOUSEMOTION: st.onMouseMove.emit({double(e.motion.x), double(e.motion.y)}); break;
+    case SDL_MOUSEBUTTONDOWN: st.onMouseDown.emit(onStage(e.button.x, e.button.y)); break;
+    case SDL_MOUSEBUTTONUP: st.onMouseUp.emit(onStage(e.button.x, e.button.y)); break;
+    case SDL_MOUSEMOTION: st.onMouseMove.emit(onStage(e.motion.x, e.motion.y)); break;
     case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
     case SDL_CONTROLLERAXISMOTION: {
@@ -192,11 +197,16 @@ void Lib::open(const std::function<void()>& onStage, int width, int height, doub
   if (!s.renderer) throw std::runtime_error(std::string("SDL_CreateRenderer: ") + SDL_GetError());
   s.ctx = std::make_unique<RenderContext>(s.renderer);
 
-  int w = width, h = height;
-  SDL_GetWindowSize(s.window, &w, &h);
+  int windowWidth = width, windowHeight = height;
+  SDL_GetWindowSize(s.window, &windowWidth, &windowHeight);
+  int w = windowWidth, h = windowHeight;
   SDL_GetRendererOutputSize(s.renderer, &w, &h);
-  s.stage->stageWidth = w;
-  s.stage->stageHeight = h;
+  s.fit = StageFit::of(w, h, windowWidth, windowHeight);
+  // Everything drawn goes through the renderer's scale: pictures, text, particles
+  // and fills are laid out in stage pixels and land on scale × scale real ones.
+  if (s.fit.scale > 1) SDL_RenderSetScale(s.renderer, float(s.fit.scale), float(s.fit.scale));
+  s.stage->stageWidth = s.fit.width;
+  s.stage->stageHeight = s.fit.height;
   s.fps = fps > 0 ? fps : 60;
   s.background = background;
   s.closing = false;
@@ -293,6 +303,7 @@ void Lib::shutdown() {
   if (s.window) SDL_DestroyWindow(s.window);
   s.renderer = nullptr;
   s.window = nullptr;
+  s.fit = {};
   s.open = false;
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -22,6 +22,13 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 namespace {
 uint64_t liveGeneration = 0;
 uint64_t nextGeneration = 1;
+
+// A picture drawn at its own size in stage pixels: on a scaled stage each of its
+// pixels is widened to scale × scale, unfiltered, as the stage at scale 1 would
+// show it made larger.
+bool sameSize(const SDL_Rect& src, const SDL_FRect& dst) {
+  return std::fabs(dst.w - float(src.w)) < 0.01f && std::fabs(dst.h - float(src.h)) < 0.01f;
+}
 }  // namespace
 
 RenderContext::RenderContext(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -31,6 +38,16 @@ RenderContext::RenderContext(SDL_Renderer* renderer) : renderer_(renderer) {
 RenderContext::~RenderContext() { liveGeneration = 0; }
 
 uint64_t RenderContext::generation() { return liveGeneration; }
+
+void RenderContext::useScaleMode(SDL_Texture* texture, bool smooth) {
+  const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  SDL_ScaleMode now;
+  if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == mode) return;
+  // Renderers read a texture's mode when they run their queue, not when a drawing
+  // joins it.
+  SDL_RenderFlush(renderer_);
+  SDL_SetTextureScaleMode(texture, mode);
+}
 
 void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool additive, const Vertex* local,
                               int quadCount, double sx, double sy, double tx, double ty, double alpha) {
@@ -61,7 +78,6 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
   SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
   if (tex) {
     SDL_SetTextureBlendMode(tex, mode);
-    SDL_SetTextureScaleMode(tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, mode);
   }
@@ -80,6 +96,7 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
       first[i].u = std::clamp(first[i].u, 0.0f, uMax);
       first[i].v = std::clamp(first[i].v, 0.0f, vMax);
     }
+    if (tex) useScaleMode(tex, smooth);
     SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(first), int(runLength * 4),
                        indices_.data(), int(runLength * 6));
     runLength = 0;
@@ -123,6 +140,7 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
     SDL_Rect src{int(std::lround(std::min(v[0].u, v[1].u) * tw)), int(std::lround(std::min(v[0].v, v[2].v) * th)),
                  int(std::lround(std::fabs(v[1].u - v[0].u) * tw)), int(std::lround(std::fabs(v[2].v - v[0].v) * th))};
     if (src.w <= 0 || src.h <= 0) continue;
+    useScaleMode(tex, smooth && !(scale_ > 1 && sameSize(src, dst)));
     SDL_SetTextureColorMod(tex, v[0].r, v[0].g, v[0].b);
     SDL_SetTextureAlphaMod(tex, v[0].a);
     modulated = true;
@@ -170,7 +188,7 @@ void RenderContext::drawImage(const BitmapData* image, bool smooth, double x, do
     dst = {dst.x + src.x, dst.y + src.y, float(src.w), float(src.h)};
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  useScaleMode(tex, smooth && !(scale_ > 1 && sameSize(src, dst)));
   SDL_SetTextureAlphaMod(tex, alphaByte);
   SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, flip);
   SDL_SetTextureAlphaMod(tex, 255);
@@ -180,10 +198,16 @@ void RenderContext::drawImage(const BitmapData* image, bool smooth, double x, do
 void RenderContext::beginFrame(uint32_t background) {
   background_ = background & 0xFFFFFFu;
   targetWidth_ = targetHeight_ = 0;
+  scale_ = 1;
   if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) {
     targetWidth_ = targetHeight_ = 0;
     return;
   }
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (sx == sy && sx >= 1 && sx <= 64 && sx == std::floor(sx)) scale_ = int(sx);
+  targetWidth_ /= scale_;
+  targetHeight_ /= scale_;
   columns_ = (targetWidth_ + CELL - 1) / CELL;
   rows_ = (targetHeight_ + CELL - 1) / CELL;
   drawn_.assign(size_t(columns_) * size_t(rows_), 0);
@@ -243,34 +267,44 @@ SDL_Surface* RenderContext::softwareTarget() const {
   if (SDL_GetRenderTarget(renderer_)) return nullptr;
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-  if (!surface || surface->w != targetWidth_ || surface->h != targetHeight_ || SDL_MUSTLOCK(surface)) return nullptr;
+  if (!surface || surface->w / scale_ != targetWidth_ || surface->h / scale_ != targetHeight_ || SDL_MUSTLOCK(surface))
+    return nullptr;
   const SDL_PixelFormat* f = surface->format;
   if (f->BytesPerPixel != 4 || f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u || f->Bmask != 0xFFu) return nullptr;
   float sx = 1, sy = 1;
   SDL_RenderGetScale(renderer_, &sx, &sy);
   SDL_Rect viewport;
   SDL_RenderGetViewport(renderer_, &viewport);
-  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return nullptr;
+  if (sx != float(scale_) || sy != float(scale_) || viewport.x != 0 || viewport.y != 0) return nullptr;
   return surface;
 }
 
-void RenderContext::veilSoftware(SDL_Surface* target, const std::vector<uint32_t>& composed, int keep) const {
-  const size_t width = size_t(targetWidth_);
+void RenderContext::veilSoftware(SDL_Surface* target, const std::vector<uint32_t>& composed, int keep) {
+  const size_t width = size_t(targetWidth_), k = size_t(scale_);
+  if (k > 1) widened_.resize(width * k);
   for (int row = 0; row < rows_; ++row) {
     const uint8_t* cells = &drawn_[size_t(row) * columns_];
     for (int y = row * CELL; y < std::min((row + 1) * CELL, targetHeight_); ++y) {
-      auto* out = reinterpret_cast<uint8_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch);
-      const auto* over = reinterpret_cast<const uint8_t*>(composed.data() + size_t(y) * width);
-      for (int c = 0; c < columns_;) {
-        int e = c + 1;
-        while (e < columns_ && cells[e] == cells[c]) ++e;
-        const size_t from = size_t(c) * CELL * 4, to = std::min(size_t(e) * CELL, width) * 4;
-        if (!cells[c]) {
-          std::memcpy(out + from, over + from, to - from);  // only the background lies here
-        } else {
-          darkenAndAdd(out + from, over + from, to - from, keep);
+      const uint32_t* line = composed.data() + size_t(y) * width;
+      if (k > 1) {
+        uint32_t* wide = widened_.data();
+        for (size_t x = 0; x < width; ++x, wide += k) std::fill_n(wide, k, line[x]);
+        line = widened_.data();
+      }
+      const auto* over = reinterpret_cast<const uint8_t*>(line);
+      for (size_t copy = 0; copy < k; ++copy) {
+        auto* out = static_cast<uint8_t*>(target->pixels) + (size_t(y) * k + copy) * size_t(target->pitch);
+        for (int c = 0; c < columns_;) {
+          int e = c + 1;
+          while (e < columns_ && cells[e] == cells[c]) ++e;
+          const size_t from = size_t(c) * CELL * k * 4, to = std::min(size_t(e) * CELL, width) * k * 4;
+          if (!cells[c]) {
+            std::memcpy(out + from, over + from, to - from);  // only the background lies here
+          } else {
+            darkenAndAdd(out + from, over + from, to - from, keep);
+          }
+          c = e;
         }
-        c = e;
       }
     }
   }
@@ -297,6 +331,7 @@ void RenderContext::drawCover(const BitmapData* picture, const BitmapData* compo
   if (!tex) return;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(tex, alphaByte);
+  useScaleMode(tex, false);
   SDL_Texture* plain = fits ? composed->texture(renderer_) : nullptr;
   if (!plain) {
     // No notes for this target: blend over all of it.
@@ -306,6 +341,7 @@ void RenderContext::drawCover(const BitmapData* picture, const BitmapData* compo
     return;
   }
   SDL_SetTextureBlendMode(plain, SDL_BLENDMODE_NONE);
+  useScaleMode(plain, false);
   // Runs of cells alike along a row, and rows alike stacked into one rectangle.
   auto sameRow = [&](int a, int b) {
     return std::equal(drawn_.begin() + size_t(a) * columns_, drawn_.begin() + size_t(a + 1) * columns_,

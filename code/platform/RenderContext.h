@@ -5,6 +5,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace platform {
 
@@ -40,10 +41,12 @@ public:
 
   // Starts a frame: the target has just been cleared to `background` (0xRRGGBB).
   // From here until the next frame the context notes which cells of the target
-  // (CELL × CELL pixels) anything was drawn into.
+  // (CELL × CELL pixels) anything was drawn into. Coordinates are stage pixels: with
+  // the renderer's scale at k (a large screen, see StageFit) each covers k × k of
+  // the target's own.
   void beginFrame(uint32_t background);
   static constexpr int CELL = 32;
-  // Draws `picture` (at the target's size) at opacity `alpha` over everything drawn so
+  // Draws `picture` (at the stage's size) at opacity `alpha` over everything drawn so
   // far. Where nothing was drawn since the frame began, the target holds the
   // background, so there `composed` (the picture over the background, opaque) is
   // copied instead of blending: the same pixels at the cost of a copy. When every
@@ -62,23 +65,30 @@ private:
   // Notes that something was drawn over (x0, y0)-(x1, y1) in target pixels.
   void mark(float x0, float y0, float x1, float y1);
   // The pixels SDL's software renderer draws into, when it draws straight into the
-  // window's (no render target, scale or offset); null for any other renderer.
+  // window's (no render target or offset, the stage's own scale); null for any
+  // other renderer.
   SDL_Surface* softwareTarget() const;
   // The cover of drawCover laid straight into those pixels: the composed picture
   // copied over the background, and added where the picture's opacity has darkened
-  // what lies below to `keep` / 255 of itself.
-  void veilSoftware(SDL_Surface* target, const std::vector<uint32_t>& composed, int keep) const;
+  // what lies below to `keep` / 255 of itself; each of its pixels widened to
+  // scale × scale.
+  void veilSoftware(SDL_Surface* target, const std::vector<uint32_t>& composed, int keep);
+  // Sets how `texture` is sampled where it is drawn larger or smaller; drawings
+  // already queued keep the mode they were queued with.
+  void useScaleMode(SDL_Texture* texture, bool smooth);
   // An opaque fill of the background colour puts the cells it covers whole back
   // to the background.
   void unmark(float x0, float y0, float x1, float y1);
 
   SDL_Renderer* renderer_;
-  int targetWidth_ = 0, targetHeight_ = 0;  // 0 until a frame begins
+  int targetWidth_ = 0, targetHeight_ = 0;  // in stage pixels; 0 until a frame begins
+  int scale_ = 1;                           // target pixels per stage pixel
   int columns_ = 0, rows_ = 0;
   uint32_t background_ = 0;
   std::vector<uint8_t> drawn_;
   std::vector<Vertex> scratch_;
   std::vector<int> indices_;
+  std::vector<uint32_t> widened_;  // one row of the veil at the target's scale
 };
 
 }  // namespace platform

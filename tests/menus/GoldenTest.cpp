@@ -34,15 +34,19 @@ protected:
   }
   GameHarness big{1920, 1080};
   template <class T>
-  T* openBig(const json& slot) {
-    big.start();
+  T* openBig(const json& slot, GameHarness& on) {
+    on.start();
     Save::settings().set("lang", "en");
     Save::saveSettings();
-    if (!big.runUntilAt<AppStateTitle>(60)) return nullptr;
+    if (!on.runUntilAt<AppStateTitle>(60)) return nullptr;
     edit(slot);
-    big.app().setState<T>();
-    big.h().step();
+    on.app().setState<T>();
+    on.h().step();
     return screen<T>();
+  }
+  template <class T>
+  T* openBig(const json& slot) {
+    return openBig<T>(slot, big);
   }
 };
 
@@ -69,6 +73,29 @@ TEST_F(MenusGolden, Gallery) {
   ASSERT_TRUE(gallery);
   ASSERT_TRUE(big.h().runUntil([&] { return gallery->state == AppStateGallery::States::WaitChoice; }, 2));
   EXPECT_TRUE(matchesGolden(big.h(), "menus_gallery_1920x1080", 3, 0.005));
+}
+
+// On a 3840 x 2160 screen the game takes a 1920 x 1080 stage in high resolution and
+// draws it twice as large: the gallery, with its paper, texts and effects, is its
+// 1920 x 1080 picture with every pixel made 2 x 2.
+TEST_F(MenusGolden, GalleryOnAScreenTwiceAsLarge) {
+  GameHarness huge{3840, 2160};
+  auto* gallery = openBig<AppStateGallery>({{"maskCount", 2}, {"maskGallery", {"2:blue", "7"}}}, huge);
+  ASSERT_TRUE(gallery);
+  EXPECT_EQ(huge.app().stageWidth, 1920);
+  EXPECT_EQ(huge.app().stageHeight, 1080);
+  EXPECT_TRUE(App::HD);
+  ASSERT_TRUE(huge.h().runUntil([&] { return gallery->state == AppStateGallery::States::WaitChoice; }, 2));
+  std::vector<uint32_t> golden, frame;
+  int width = 0, height = 0;
+  ASSERT_TRUE(testing_support::loadPNG(std::string(ORVANEL_GOLDEN_DIR) + "/menus_gallery_1920x1080.png", golden,
+                                       width, height));
+  frame = huge.h().pixels(&width, &height);
+  ASSERT_EQ(width, 3840);
+  ASSERT_EQ(height, 2160);
+  for (auto& p : frame) p |= 0xFF000000u;
+  EXPECT_TRUE(testing_support::imagesClose(testing_support::enlarged(golden, 1920, 1080, 2), frame, 3, 0.005));
+  huge.stop();
 }
 
 TEST_F(MenusGolden, Ending) {

@@ -100,6 +100,35 @@ TEST(Overlay, MatchesTheStretchedPictureBlendedOverTheScene) {
   }
 }
 
+// On a screen that holds the stage twice in both directions, the overlay and what
+// lies below it are drawn twice as large: the frame is the stage's frame with each
+// pixel made 2 × 2, whether the overlay is laid into the software renderer's pixels
+// (an opaque picture) or blended by SDL (one with transparency in it).
+TEST(Overlay, OnAScaledStageIsTheStageFrameMadeLarger) {
+  constexpr int SW = 1600, SH = 1000;
+  for (bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "opaque" : "with transparency");
+    std::vector<uint32_t> frames[2];
+    for (int scale : {1, 2}) {
+      Harness h(SW * scale, SH * scale);
+      ASSERT_EQ(Lib::stage().stageWidth, SW);
+      addContent(*Lib::current());
+      auto sheet = std::make_shared<SparrowTilesheet>(paperSheet(opaque), kAtlas);
+      auto pictures = Overlay::compose(sheet->image(), sheet->tileRect(sheet->tileId("paper")), SW, SH, 0.45,
+                                       Lib::background());
+      Lib::current()->addChild(std::make_shared<Overlay>(pictures));
+      int w = 0, hh = 0;
+      frames[scale - 1] = h.pixels(&w, &hh);
+      EXPECT_EQ(w, SW * scale);
+      EXPECT_EQ(hh, SH * scale);
+      EXPECT_EQ(pictures->stretched->holdsTexture(), !opaque) << "laid into the renderer's pixels when opaque";
+    }
+    // The half-pixel picture lands on the nearest whole real pixel: its edge may
+    // move by one.
+    EXPECT_TRUE(testing_support::imagesClose(testing_support::enlarged(frames[0], SW, SH, 2), frames[1], 2, 0.001));
+  }
+}
+
 // A picture from a pack gives its pixels back once its texture is made and reads
 // them again on demand; one colour is held as a colour and drawn as a rectangle.
 TEST(BitmapMemory, PicturesAreHeldOnce) {

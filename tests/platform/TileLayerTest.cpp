@@ -141,6 +141,38 @@ TEST(LargeTile, StretchedOverTheStageCoversEveryCorner) {
     EXPECT_EQ(h.pixel(x, y), RED) << x << "," << y;
 }
 
+// On a stage drawn twice as large, a tile at its own size has each pixel made 2 × 2,
+// unfiltered, also when a tile of the same sheet drawn after it is stretched, and
+// so filtered, in the same frame.
+TEST(LargeTile, AtItsOwnSizeOnAScaledStageIsWidenedUnfiltered) {
+  auto checker = std::make_shared<BitmapData>(8, 4, true, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) checker->setPixel32(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF2040C0u);
+  const char* atlas = R"(<TextureAtlas imagePath="t.png">
+  <SubTexture name="small" x="0" y="0" width="4" height="4"/>
+  <SubTexture name="large" x="4" y="0" width="4" height="4"/>
+</TextureAtlas>)";
+  std::vector<uint32_t> frames[2];
+  int widths[2] = {0, 0};
+  for (int scale : {1, 2}) {
+    Harness h(1600 * scale, 1000 * scale);
+    auto layer = std::make_shared<TileLayer>(std::make_shared<SparrowTilesheet>(checker, atlas), true, false);
+    Lib::current()->addChild(layer->view());
+    auto small = std::make_shared<TileSprite>(*layer, "small");
+    small->x = small->y = 12;  // its corner at (10, 10)
+    auto large = std::make_shared<TileSprite>(*layer, "large");
+    large->scaleX = large->scaleY = 5;
+    large->x = large->y = 100;
+    layer->addChild(small);
+    layer->addChild(large);
+    layer->render();
+    frames[scale - 1] = h.pixels(&widths[scale - 1]);
+  }
+  for (int y = 20; y < 28; ++y)
+    for (int x = 20; x < 28; ++x)
+      EXPECT_EQ(frames[1][size_t(y) * widths[1] + x], frames[0][size_t(y / 2) * widths[0] + x / 2]) << x << "," << y;
+}
+
 TEST_F(TileLayerTest, UnknownTileNameIsAnError) {
   EXPECT_THROW(TileSprite(*layer, "nope"), std::runtime_error);
 }

@@ -212,6 +212,14 @@ bool imagesClose(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
   return double(bad) <= maxBadFraction * double(a.size());
 }
 
+std::vector<uint32_t> enlarged(const std::vector<uint32_t>& pixels, int width, int height, int scale) {
+  std::vector<uint32_t> out(size_t(width) * scale * size_t(height) * scale);
+  for (size_t y = 0; y < out.size() / (size_t(width) * scale); ++y)
+    for (size_t x = 0; x < size_t(width) * scale; ++x)
+      out[y * width * scale + x] = pixels[(y / scale) * width + x / scale];
+  return out;
+}
+
 bool loadPNG(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
   int n = 0;
   unsigned char* data = stbi_load(path.c_str(), &width, &height, &n, 4);

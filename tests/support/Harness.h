@@ -74,6 +74,8 @@ private:
 // `tolerance` and no more than `maxBadFraction` of pixels differ at all beyond it.
 bool imagesClose(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance,
                  double maxBadFraction = 0.0);
+// An image of width × height made `scale` times larger, each pixel repeated.
+std::vector<uint32_t> enlarged(const std::vector<uint32_t>& pixels, int width, int height, int scale);
 // Loads a PNG as 0xAARRGGBB pixels; false when it cannot be read.
 bool loadPNG(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height);
 // Compares the harness's current frame with a golden PNG in tests/golden/. When the
