@@ -4,12 +4,14 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "platform/DisplayObject.h"
 #include "platform/Input.h"
 #include "platform/Lib.h"
 #include "platform/RenderContext.h"
@@ -210,6 +212,35 @@ bool imagesClose(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
     }
   }
   return double(bad) <= maxBadFraction * double(a.size());
+}
+
+platform::Rectangle drawnBounds(const Harness& h, const std::function<void(bool)>& show, int tolerance) {
+  int w = 0, ht = 0;
+  const auto with = h.pixels(&w, &ht);
+  show(false);
+  const auto without = h.pixels();
+  show(true);
+  int x0 = w, y0 = ht, x1 = 0, y1 = 0;
+  for (int y = 0; y < ht; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * w + x;
+      bool changed = false;
+      for (int shift = 0; shift < 24 && !changed; shift += 8)
+        changed = std::abs(int((with[i] >> shift) & 0xFF) - int((without[i] >> shift) & 0xFF)) > tolerance;
+      if (!changed) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x + 1);
+      y1 = std::max(y1, y + 1);
+    }
+  }
+  if (x0 >= x1) return {};
+  return {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+}
+
+platform::Rectangle drawnBounds(const Harness& h, platform::DisplayObject& object, int tolerance) {
+  const bool was = object.visible;
+  return drawnBounds(h, [&](bool shown) { object.visible = shown && was; }, tolerance);
 }
 
 bool loadPNG(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
