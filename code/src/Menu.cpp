@@ -1,8 +1,32 @@
 #include "Menu.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "GameError.h"
 #include "Sound.h"
 #include "platform/Actuate.h"
+
+namespace {
+
+// The part of a picture at least `minAlpha` (0-255) opaque, in its own pixels.
+platform::Rectangle opaquePart(const platform::BitmapData& data, uint32_t minAlpha) {
+  const auto& pixels = data.pixels();
+  int x0 = data.width(), y0 = data.height(), x1 = 0, y1 = 0;
+  for (int y = 0; y < data.height(); ++y) {
+    for (int x = 0; x < data.width(); ++x) {
+      if ((pixels[size_t(y) * data.width() + x] >> 24) < minAlpha) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x + 1);
+      y1 = std::max(y1, y + 1);
+    }
+  }
+  if (x0 >= x1) return {};
+  return {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+}
+
+}  // namespace
 
 void Menu::next() {
   if (buttons.empty()) throw GameError("Menu.next: the menu has no entries");
@@ -96,4 +120,25 @@ void Menu::dispose() {
   buttons.clear();
   curButton.reset();
   button_index = 0;
+}
+
+platform::Rectangle Menu::seenBounds() const {
+  constexpr uint32_t seenAlpha = 256 / 8;
+  platform::Rectangle seen;
+  for (const auto& b : buttons) {
+    for (const auto& marker : {b->on, b->off}) {
+      if (!marker->bitmapData) continue;
+      platform::Rectangle part = opaquePart(*marker->bitmapData, seenAlpha);
+      if (part.isEmpty()) continue;
+      part.x += b->x + marker->x;
+      part.y += b->y + marker->y;
+      seen = seen.unite(part);
+    }
+    const double letters = b->txt->textWidth();
+    if (letters > 0) {
+      const double lines = b->txt->numLines();
+      seen = seen.unite({b->x + b->txt->x, b->y + b->txt->y, letters, lines * b->txt->font()->lineHeight()});
+    }
+  }
+  return seen;
 }
