@@ -1,29 +1,20 @@
 #include "Menu.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "GameError.h"
 #include "Sound.h"
 #include "platform/Actuate.h"
+#include "platform/PixelBounds.h"
 
 namespace {
 
 // The part of a picture at least `minAlpha` (0-255) opaque, in its own pixels.
 platform::Rectangle opaquePart(const platform::BitmapData& data, uint32_t minAlpha) {
   const auto& pixels = data.pixels();
-  int x0 = data.width(), y0 = data.height(), x1 = 0, y1 = 0;
-  for (int y = 0; y < data.height(); ++y) {
-    for (int x = 0; x < data.width(); ++x) {
-      if ((pixels[size_t(y) * data.width() + x] >> 24) < minAlpha) continue;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x + 1);
-      y1 = std::max(y1, y + 1);
-    }
-  }
-  if (x0 >= x1) return {};
-  return {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+  return platform::boundsWhere(data.width(), data.height(), [&](int x, int y) {
+    return (pixels[size_t(y) * data.width() + x] >> 24) >= minAlpha;
+  });
 }
 
 }  // namespace

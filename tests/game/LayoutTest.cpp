@@ -6,6 +6,8 @@
 
 #include "GameTestSupport.h"
 
+#include "StageSizes.h"
+
 #include "Com.h"
 #include "LevelTimer.h"
 #include "Menu.h"
@@ -19,12 +21,7 @@ namespace {
 
 using platform::Rectangle;
 using testing_support::drawnBounds;
-
-struct Size {
-  int width, height;
-};
-
-void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+using testing_support::StageSize;
 
 double centreX(const Rectangle& r) { return r.x + r.width / 2; }
 double centreY(const Rectangle& r) { return r.y + r.height / 2; }
@@ -32,7 +29,7 @@ bool meet(const Rectangle& a, const Rectangle& b) {
   return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
-class Layout : public GameFixture, public ::testing::WithParamInterface<Size> {
+class Layout : public GameFixture, public ::testing::WithParamInterface<StageSize> {
 protected:
   Layout() : GameFixture(GetParam().width, GetParam().height) {}
 
@@ -87,7 +84,7 @@ TEST_P(Layout, TheEscapeMenuIsSeenInTheMiddleOfTheStage) {
   game.h().keyPress(platform::KeyCode::ESCAPE);
   game.h().step();
   ASSERT_TRUE(until<S::WaitExitMenu>(2));
-  const Size stage = GetParam();
+  const StageSize stage = GetParam();
   // Each entry highlighted in turn: the highlight moves, the menu stays put.
   for (int entry = 0; entry < 3; ++entry) {
     SCOPED_TRACE("entry " + std::to_string(entry));
@@ -127,10 +124,9 @@ TEST_P(Layout, InTheGatherPhaseTheLowerSketchTheTimerBarAndTheFireCounterStandAp
   EXPECT_GT(sketch.bottom(), GetParam().height - 30);  // the sketch itself has not moved
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, Layout, ::testing::Values(Size{1280, 720}, Size{1920, 1080}, Size{1280, 700}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Stages, Layout,
+                         ::testing::Values(StageSize{1280, 720}, StageSize{1920, 1080}, StageSize{1280, 700}),
+                         testing_support::stageSizeName);
 
 }  // namespace
 }  // namespace game_test

@@ -12,6 +12,7 @@
 #include "Sound.h"
 #include "TextBox.h"
 #include "MenusTestSupport.h"
+#include "StageSizes.h"
 
 using namespace menus_test;
 namespace Keys = platform::KeyCode;
@@ -109,13 +110,9 @@ TEST_F(StartGame, AnEditedWinCountAtTheTopOfTheIntegerRangeStillReadsOneMore) {
   EXPECT_EQ(menu->menu[0]->text->txt->text(), "Labyrinth 2147483648 / 50\n(Difficulty: medium)");
 }
 
-struct Size {
-  int width, height;
-};
-
 // The row as the player sees it, in French, where the chapter game's label is wider
 // than its picture, at both stage sizes.
-class StartGameRow : public MenuFixture, public ::testing::WithParamInterface<Size> {
+class StartGameRow : public MenuFixture, public ::testing::WithParamInterface<testing_support::StageSize> {
 protected:
   StartGameRow() : MenuFixture(GetParam().width, GetParam().height) {}
 };
@@ -163,10 +160,7 @@ TEST_P(StartGameRow, PicturesAreEvenlySpacedInARowCentredOnTheStage) {
   Language::langs["fr"]["difficulty_medium"] = shipped;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StartGameRow, ::testing::Values(Size{1280, 720}, Size{1920, 1080}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Stages, StartGameRow, testing_support::commonStages(), testing_support::stageSizeName);
 
 // Where a choice is drawn on the stage: its glow and its label's letters.
 struct Extent {

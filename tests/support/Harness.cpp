@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayObject.h"
 #include "platform/Input.h"
+#include "platform/PixelBounds.h"
 #include "platform/Lib.h"
 #include "platform/RenderContext.h"
 
@@ -220,22 +221,12 @@ platform::Rectangle drawnBounds(const Harness& h, const std::function<void(bool)
   show(false);
   const auto without = h.pixels();
   show(true);
-  int x0 = w, y0 = ht, x1 = 0, y1 = 0;
-  for (int y = 0; y < ht; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const size_t i = size_t(y) * w + x;
-      bool changed = false;
-      for (int shift = 0; shift < 24 && !changed; shift += 8)
-        changed = std::abs(int((with[i] >> shift) & 0xFF) - int((without[i] >> shift) & 0xFF)) > tolerance;
-      if (!changed) continue;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x + 1);
-      y1 = std::max(y1, y + 1);
-    }
-  }
-  if (x0 >= x1) return {};
-  return {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+  return platform::boundsWhere(w, ht, [&](int x, int y) {
+    const size_t i = size_t(y) * w + x;
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((with[i] >> shift) & 0xFF) - int((without[i] >> shift) & 0xFF)) > tolerance) return true;
+    return false;
+  });
 }
 
 platform::Rectangle drawnBounds(const Harness& h, platform::DisplayObject& object, int tolerance) {

@@ -4,16 +4,13 @@
 
 #include "Language.h"
 #include "Menu.h"
+#include "StageSizes.h"
 #include "TextBox.h"
 #include "TitleTestSupport.h"
 
 using namespace title_test;
 
 namespace {
-
-struct Size {
-  int width, height;
-};
 
 // The underline: the lowest row the title picture draws, on the stage.
 platform::Rectangle underline(const AppStateTitle& title) {
@@ -31,7 +28,7 @@ platform::Rectangle underline(const AppStateTitle& title) {
   return {};
 }
 
-class Subtitle : public ::testing::TestWithParam<Size> {};
+class Subtitle : public ::testing::TestWithParam<testing_support::StageSize> {};
 
 TEST_P(Subtitle, StandsUnderItsUnderlineAndNoWiderInFrench) {
   const auto [width, height] = GetParam();
@@ -80,9 +77,6 @@ TEST_P(Subtitle, StandsUnderItsUnderlineAndNoWiderInFrench) {
   platform::Mixer::install(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, Subtitle, ::testing::Values(Size{1280, 720}, Size{1920, 1080}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Stages, Subtitle, testing_support::commonStages(), testing_support::stageSizeName);
 
 }  // namespace
