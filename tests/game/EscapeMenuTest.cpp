@@ -194,7 +194,10 @@ TEST_F(EscapeMenuTest, EjectRestartsTheSameLevelWithNothingSaved) {
   EXPECT_EQ(plays("haiku"), haikus);  // the text comes silently
   EXPECT_GE(plays("lose"), 1);
   game.h().keyPress(ENTER);
-  EXPECT_TRUE(game.h().runUntil([&] { return screen() && screen() != s; }, 2));
+  // A new game screen, through the interlude (the new one may well take the old
+  // one's place in memory).
+  EXPECT_TRUE(game.h().runUntil([&] { return game.at<AppStateInter>(); }, 2));
+  EXPECT_TRUE(game.runUntilAt<AppStateGame>(2));
   EXPECT_TRUE(AppStateGame::replay);  // the retry keeps the replay
   EXPECT_EQ(savedSlot(), before);
 }
