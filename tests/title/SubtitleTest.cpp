@@ -39,17 +39,13 @@ TEST_P(Subtitle, StandsUnderItsUnderlineAndNoWiderInFrench) {
   Save::settings().set("hasSeenIntro", true);
   Save::saveSettings();
   ASSERT_TRUE(game.runUntilAt<AppStateTitle>(60));
-  auto inMenu = [] {
-    auto* t = screen<AppStateTitle>();
-    return t && t->state.is<TitleStates::Play>();
-  };
   game.h().keyPress(platform::KeyCode::ENTER);
-  ASSERT_TRUE(game.h().runUntil(inMenu, 30));
+  ASSERT_TRUE(untilTitleMenu(game, 30));
   // The title built anew in French, as on coming back to it.
   Language::set("fr");
   game.app().setState<AppStateTitle>();
   game.h().step();
-  ASSERT_TRUE(game.h().runUntil(inMenu, 10));
+  ASSERT_TRUE(untilTitleMenu(game, 10));
   auto* title = screen<AppStateTitle>();
   const platform::Rectangle line = underline(*title);
   ASSERT_GT(line.width, 100);
