@@ -236,11 +236,13 @@ TEST_F(GameplayFixture, AShippedLevelIsPlayedFromItsTextsToTheNextLevel) {
   g.h().keyPress(platform::KeyCode::SPACE);
   ASSERT_TRUE(until<S::Win>(5));
 
-  AppStateGame* won = game();
   const std::vector<std::string> shown = readTexts();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], Language::getArray("outro/1/1")->front());
-  ASSERT_TRUE(untilPlay(won));
+  // The next level's screen comes after the interlude (and may take the won one's
+  // place in memory).
+  ASSERT_TRUE(g.h().runUntil([this] { return !game(); }, 20));
+  ASSERT_TRUE(untilPlay(nullptr));
   EXPECT_EQ(game()->chapter.key, 1);
   EXPECT_EQ(game()->curLevel.key, 2);
   EXPECT_EQ(savedSlot()["levelCount"], 1);
