@@ -1,5 +1,6 @@
 #include "AppStateGame.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -146,6 +147,13 @@ void AppStateGame::init() {
   timer->x = app->centerAsset(timer->width());
   timer->y = tall ? colorBar->y : colorBar->y + 20;
   timer->alpha = 0;
+  // The lower path sketch reaches a path segment up from its cell: the bar, and the
+  // fire counter above the bar, move up as far as they must to stand clear of it.
+  constexpr double clearance = 8;
+  const double sketchTop = app->stageHeight - SKETCH_EDGE - platform::TileSprite(*maplayer, "vmappath").height();
+  const platform::Rectangle bar = timer->getLocalBounds();
+  timer->y = std::min(timer->y, std::floor(sketchTop - clearance - bar.bottom()));
+  stepsBar->y = std::min(stepsBar->y, std::floor(timer->y + bar.y - clearance - stepsBar->height()));
 
   hide = stageCover(0xFF000000, 1);
   addChild(hide);
@@ -184,7 +192,12 @@ void AppStateGame::init() {
   escapeMenu->addEntry("escape_continue", [this] { state = States::ResumeGame{}; });
   escapeMenu->addEntry(playRainbow ? "escape_abandon" : "escape_back", [this] { state = States::AbandonGame{}; });
   escapeMenu->addEntry("escape_quit", [this] { state = States::ExitApp{}; });
-  escapeMenu->setPosition(app->centerAsset(escapeMenu->width()), app->centerAsset(escapeMenu->height(), false));
+  // Centred on what the player sees of it: the highlight fades out long before
+  // the end of its picture, and the labels' fields reach past their letters.
+  escapeMenu->setPosition(0, 0);
+  const platform::Rectangle seen = escapeMenu->seenBounds();
+  escapeMenu->setPosition(std::round(app->centerX - seen.x - seen.width / 2),
+                          std::round(app->centerY - seen.y - seen.height / 2));
 
   setStartState();
 }

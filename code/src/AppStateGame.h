@@ -181,6 +181,8 @@ public:
   // Position of the replayed level in the level index of "chapters" (from 0).
   inline static int levelIdx = 0;
   inline static int TIMEBOX_Y = 60;
+  // How far the upper and lower path sketches stand from the top and bottom edges.
+  static constexpr int SKETCH_EDGE = 30;
   // Every draw that decides play (the start cell, the weird detour and the weird
   // cell, a mad teleport's target, an automatic cell's direction, back-to-start's
   // target) comes from here; empty means the game's seeded `RandomSource`. Tests and

@@ -252,27 +252,30 @@ void AppStateGame::removeCurrentFlame() { flame->off(); }
 
 void AppStateGame::updateSmallMap(bool red) {
   const auto& T = target_1;
+  constexpr int textWidth = 200;
   const double textY = T->y + T->height() / 2 + 5;
-  const double textX = T->x - T->width() / 2 - 20;
+  // The text is centred in its width: that width centred on the icon puts it
+  // right under the icon.
+  const double textX = T->x - textWidth / 2.0;
   if (!gathering) {
     T->alpha = 1;
-    curTargetText->write(Language::getRandomValue("tutorial_seenStart").value_or(""), textY, 200);
+    curTargetText->write(Language::getRandomValue("tutorial_seenStart").value_or(""), textY, textWidth);
   } else {
     T->alpha = 0;
     if (requiredFire > 0 && stepsBar->checkLoose()) {
       target_2->alpha = 0;
       target_3->alpha = 1;
-      curTargetText->write(Language::get("backtostart").value_or(""), textY, 200);
+      curTargetText->write(Language::get("backtostart").value_or(""), textY, textWidth);
       rqText->write("");
     } else if (requiredFire > 0) {
       target_2->alpha = 1;
       const std::string gather = Language::get("gather").value_or("");
-      curTargetText->write(gather.substr(0, gather.find('\n')), textY, 200);
+      curTargetText->write(gather.substr(0, gather.find('\n')), textY, textWidth);
       rqText->write(std::to_string(stepsBar->remaining), T->y - 30, 200);
       rqText->x = T->x - 50;
     } else {
       target_22->alpha = 1;
-      curTargetText->write(Language::get("backtostart").value_or(""), textY, 200);
+      curTargetText->write(Language::get("backtostart").value_or(""), textY, textWidth);
     }
   }
   curTargetText->x = textX;
@@ -301,11 +304,11 @@ void AppStateGame::updateSmallMap(bool red) {
     mm_left->add(cx / 2, cy, n->left != -1, false, n->up != -1, n->down != -1, true, false, false, false, red);
   }
   if (const NeighbourEntry* n = entry->down != -1 ? map->getCell(entry->down) : nullptr) {
-    mm_down->add(cx, app->stageHeight - 30, n->left != -1, n->right != -1, false, n->down != -1, false, false,
+    mm_down->add(cx, app->stageHeight - SKETCH_EDGE, n->left != -1, n->right != -1, false, n->down != -1, false, false,
                  false, true, red);
   }
   if (const NeighbourEntry* n = entry->up != -1 ? map->getCell(entry->up) : nullptr) {
-    mm_up->add(cx, 30, n->left != -1, n->right != -1, n->up != -1, false, false, false, true, false, red);
+    mm_up->add(cx, SKETCH_EDGE, n->left != -1, n->right != -1, n->up != -1, false, false, false, true, false, red);
   }
   if (const NeighbourEntry* n = entry->right != -1 ? map->getCell(entry->right) : nullptr) {
     mm_right->add(app->stageWidth * 0.75, cy, false, n->right != -1, n->up != -1, n->down != -1, false, true, false,

@@ -1,5 +1,8 @@
 #include "AppStateStartGame.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "App.h"
 #include "AppStateGallery.h"
 #include "AppStateGame.h"
@@ -80,14 +83,26 @@ void AppStateStartGame::setMenu() {
 }
 
 void AppStateStartGame::placeRow() {
-  // Each choice follows the widths of those before it, so a wider one never
-  // overlaps its neighbour; a label wider than its pictures reaches left of the
-  // choice's origin, and the choice moves right by as much.
-  double before = 0;
-  for (const auto& choice : menu) {
-    choice->x = int(app->centerX - totalWidth / 2 + before - choice->getLocalBounds().x);
-    choice->y = title->y + 140;
-    before += choice->width();
+  if (menu.empty()) return;
+  // Each choice takes its pictures' width, or its label's with some air when that
+  // is wider. The pictures stand evenly spaced, as far apart as the widest pair of
+  // neighbours needs, in a row centred under the heading; only where that would run
+  // off the stage does each pair of neighbours stand just as far apart as it needs.
+  auto room = [](const MenuChoicePtr& choice) {
+    return std::max(choice->picturesWidth(), choice->labelWidth() + MenuChoice::LABEL_AIR);
+  };
+  std::vector<double> steps;
+  for (size_t i = 0; i + 1 < menu.size(); ++i) steps.push_back((room(menu[i]) + room(menu[i + 1])) / 2);
+  if (!steps.empty()) {
+    const double widest = *std::max_element(steps.begin(), steps.end());
+    if (widest * double(steps.size()) + (room(menu.front()) + room(menu.back())) / 2 <= app->stageWidth)
+      std::fill(steps.begin(), steps.end(), widest);
+  }
+  double centre = app->centerX - std::accumulate(steps.begin(), steps.end(), 0.0) / 2;
+  for (size_t i = 0; i < menu.size(); ++i) {
+    menu[i]->x = int(centre - menu[i]->picturesWidth() / 2);
+    menu[i]->y = title->y + 140;
+    if (i < steps.size()) centre += steps[i];
   }
 }
 

@@ -42,7 +42,7 @@ public:
   // appends it to `menu`.
   virtual MenuChoicePtr addMenuEntry(const std::string& name, States nextState,
                                      const std::optional<std::string>& text = std::nullopt, bool rawText = false);
-  // Centres the row of `menu` under the heading, `totalWidth` wide.
+  // Spaces the pictures of `menu` evenly in a row centred under the heading.
   virtual void placeRow();
   // Highlights the choice at `index` with the menu sound and waits for the player.
   virtual void select();

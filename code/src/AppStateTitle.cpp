@@ -38,9 +38,29 @@ std::string AppStateTitle::levelName(int level) {
   }
 }
 
+namespace {
+
+// The gold line under the name in the title picture, in the picture's pixels.
+constexpr double UNDERLINE_LEFT = 60;
+constexpr double UNDERLINE_RIGHT = 600;
+constexpr double UNDERLINE_BOTTOM = 151;
+
+}  // namespace
+
 platform::BitmapPtr AppStateTitle::uiPicture(const std::string& name) const {
   return std::make_shared<platform::Bitmap>(
       nme::quillmere::AssetManager::getBitmapData("media/gfx/ui/" + name + ".png"), true);
+}
+
+void AppStateTitle::fitSubtitle() {
+  const double lineWidth = UNDERLINE_RIGHT - UNDERLINE_LEFT;
+  const double letters = subtitle->txt->textWidth();
+  const double scale = letters > lineWidth ? lineWidth / letters : 1.0;
+  subtitle->scaleX = scale;
+  subtitle->scaleY = scale;
+  // The text is centred in a field as wide as the line.
+  subtitle->x = ruler->x + UNDERLINE_LEFT + lineWidth * (1 - scale) / 2;
+  subtitle->y = ruler->y + UNDERLINE_BOTTOM + 1;
 }
 
 void AppStateTitle::init_addLogo(const std::string& name) {
@@ -93,10 +113,9 @@ void AppStateTitle::init() {
   subtitle = std::make_shared<TextBox>("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
   addChild(subtitle);
   subtitle->alpha = 0;
-  subtitle->write(Language::get("subtitle").value_or(""), -1, 400);
+  subtitle->write(Language::get("subtitle").value_or(""), -1, int(UNDERLINE_RIGHT - UNDERLINE_LEFT));
   subtitle->setColor(0xFF6600);
-  subtitle->x = ruler->x + 125;
-  subtitle->y = ruler->y + 147;
+  fitSubtitle();
   subtitle->update();
 
   hide = stageCover(0xFF000000, 1);
@@ -183,6 +202,7 @@ void AppStateTitle::setLanguages() {
 
 void AppStateTitle::updateLanguage() {
   subtitle->setText(Language::get("subtitle").value_or(""));
+  fitSubtitle();
   for (const auto& menu : {buttons, options, difficulty, visual, languages, reset}) menu->refreshTexts();
 }
 

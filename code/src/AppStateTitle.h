@@ -79,4 +79,6 @@ private:
   void refreshOptionLabels();
   bool playing() const { return state.is<TitleStates::Play>(); }
   platform::BitmapPtr uiPicture(const std::string& name) const;
+  // Puts the subtitle under the title's underline, shrunk to its width when longer.
+  void fitSubtitle();
 };

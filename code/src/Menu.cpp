@@ -1,8 +1,23 @@
 #include "Menu.h"
 
+#include <cstdint>
+
 #include "GameError.h"
 #include "Sound.h"
 #include "platform/Actuate.h"
+#include "platform/PixelBounds.h"
+
+namespace {
+
+// The part of a picture at least `minAlpha` (0-255) opaque, in its own pixels.
+platform::Rectangle opaquePart(const platform::BitmapData& data, uint32_t minAlpha) {
+  const auto& pixels = data.pixels();
+  return platform::boundsWhere(data.width(), data.height(), [&](int x, int y) {
+    return (pixels[size_t(y) * data.width() + x] >> 24) >= minAlpha;
+  });
+}
+
+}  // namespace
 
 void Menu::next() {
   if (buttons.empty()) throw GameError("Menu.next: the menu has no entries");
@@ -96,4 +111,25 @@ void Menu::dispose() {
   buttons.clear();
   curButton.reset();
   button_index = 0;
+}
+
+platform::Rectangle Menu::seenBounds() const {
+  constexpr uint32_t seenAlpha = 256 / 8;
+  platform::Rectangle seen;
+  for (const auto& b : buttons) {
+    for (const auto& marker : {b->on, b->off}) {
+      if (!marker->bitmapData) continue;
+      platform::Rectangle part = opaquePart(*marker->bitmapData, seenAlpha);
+      if (part.isEmpty()) continue;
+      part.x += b->x + marker->x;
+      part.y += b->y + marker->y;
+      seen = seen.unite(part);
+    }
+    const double letters = b->txt->textWidth();
+    if (letters > 0) {
+      const double lines = b->txt->numLines();
+      seen = seen.unite({b->x + b->txt->x, b->y + b->txt->y, letters, lines * b->txt->font()->lineHeight()});
+    }
+  }
+  return seen;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Button.h"
+#include "platform/Geometry.h"
 #include "platform/Sprite.h"
 
 // The game's vertical text menu: Button entries, one of them highlighted, stepped
@@ -41,6 +42,13 @@ public:
                         bool lockText = false);
   // Removes every entry and forgets the highlighted one.
   virtual void dispose();
+
+  // What a player sees of the entries where they stand now, in the menu's
+  // coordinates: the labels' letters and the markers where at least an eighth
+  // opaque, whichever entry is highlighted. The highlight fades out towards its
+  // right end, and the plate behind each entry is a faint shadow lost on a dark
+  // screen: neither counts where it is barely seen.
+  platform::Rectangle seenBounds() const;
 
 private:
   void highlight();

@@ -13,9 +13,6 @@ using platform::Quad;
 
 namespace {
 
-// Pixels kept free beside a label that is wider than its pictures.
-constexpr int LABEL_AIR = 20;
-
 platform::BitmapPtr menuPicture(const std::string& part) {
   const std::string suffix = App::HD ? "_hd" : "";
   return std::make_shared<platform::Bitmap>(
@@ -68,6 +65,16 @@ MenuChoice::MenuChoice(const std::string& name, StartGameStates nextState, const
 }
 
 double MenuChoice::arrowRestY() const { return selected->y - arrow->height() - 3; }
+
+double MenuChoice::picturesWidth() const {
+  platform::Rectangle pictures;
+  for (const auto& part : {front, picture, gray, selected}) {
+    if (part) pictures = pictures.unite({part->x, part->y, part->width(), part->height()});
+  }
+  return pictures.right();
+}
+
+double MenuChoice::labelWidth() const { return text ? text->txt->textWidth() : 0; }
 
 void MenuChoice::select() {
   selected->visible = true;

@@ -36,6 +36,13 @@ public:
 
   // Where the arrow stands while its choice is not highlighted.
   double arrowRestY() const;
+  // The width the pictures take, from the choice's origin.
+  double picturesWidth() const;
+  // The width of the label's widest line of letters, centred under the pictures.
+  double labelWidth() const;
+
+  // Pixels kept free beside a label that is wider than its pictures.
+  static constexpr int LABEL_AIR = 20;
 };
 
 using MenuChoicePtr = std::shared_ptr<MenuChoice>;

@@ -123,6 +123,8 @@ inline Timeline record(GameHarness& g, double seconds, Script script = {}) {
 
 class GameFixture : public ::testing::Test {
 protected:
+  explicit GameFixture(int width = 1280, int height = 720) : game(width, height) {}
+
   void SetUp() override {
     platform::Mixer::install(mixer);
     AppStateGame::replay = false;

@@ -274,10 +274,9 @@ TEST_F(SetupTest, EveryShippedLevelOpensWithItsStartMask) {
   EXPECT_GT(opened, 3);
 }
 
-TEST(SmallStage, FontsFireCounterAndTimerMoveOnA1280x700Stage) {
+TEST(SmallStage, FontsChangeOnA1280x700Stage) {
   platform::Mixer::install(std::make_shared<RecordingMixer>());
   struct Built {
-    double stepsBottom, timerBelowBar;
     int helpLine, textLine;
   };
   auto build = [](int w, int h) {
@@ -295,8 +294,7 @@ TEST(SmallStage, FontsFireCounterAndTimerMoveOnA1280x700Stage) {
     App::instance->setState<AppStateGame>();
     g.h().step();
     auto* s = screen();
-    Built b{h - (s->stepsBar->y + s->stepsBar->height()), s->timer->y - s->colorBar->y,
-            s->help->font->lineHeight(), s->textBox->font->lineHeight()};
+    Built b{s->help->font->lineHeight(), s->textBox->font->lineHeight()};
     g.stop();
     return b;
   };
@@ -304,12 +302,9 @@ TEST(SmallStage, FontsFireCounterAndTimerMoveOnA1280x700Stage) {
     return TextBox::loadFont("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png")->lineHeight();
   };
 
+  // Where the fire counter and the timer bar stand on these stages: see LayoutTest.
   const Built small = build(1280, 700);
-  EXPECT_EQ(small.stepsBottom, 75);
-  EXPECT_EQ(small.timerBelowBar, 20);
   const Built large = build(1400, 720);
-  EXPECT_EQ(large.stepsBottom, 95);
-  EXPECT_EQ(large.timerBelowBar, 0);
 
   GameHarness fonts;  // the loose fonts need a working directory with the assets
   fonts.start();

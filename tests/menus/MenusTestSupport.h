@@ -42,6 +42,8 @@ inline nlohmann::json savedSlot() {
 // save slot and opens the screen it tests directly.
 class MenuFixture : public ::testing::Test {
 protected:
+  explicit MenuFixture(int width = 1280, int height = 720) : game{width, height} {}
+
   void SetUp() override { platform::Mixer::install(mixer); }
   void TearDown() override {
     game.stop();
@@ -94,7 +96,7 @@ protected:
   }
 
   std::shared_ptr<RecordingMixer> mixer = std::make_shared<RecordingMixer>();
-  GameHarness game{1280, 720};
+  GameHarness game;
 };
 
 }  // namespace menus_test

@@ -12,6 +12,7 @@
 #include "Sound.h"
 #include "TextBox.h"
 #include "MenusTestSupport.h"
+#include "StageSizes.h"
 
 using namespace menus_test;
 namespace Keys = platform::KeyCode;
@@ -93,12 +94,14 @@ TEST_F(StartGame, TheChapterGameShowsProgressAndDifficultyAndTheRowSitsCentredUn
   double total = 0;
   for (const auto& choice : menu->menu) total += choice->width();
   EXPECT_DOUBLE_EQ(menu->totalWidth, total);
-  double x = int(menu->app->centerX - total / 2);
-  for (const auto& choice : menu->menu) {
-    EXPECT_NEAR(choice->x + choice->getLocalBounds().x, x, 1.0);  // its left edge
-    EXPECT_DOUBLE_EQ(choice->y, menu->title->y + 140);
-    x += choice->width();
+  const double pictures = menu->menu[0]->front->width();
+  const double step = menu->menu[1]->x - menu->menu[0]->x;
+  EXPECT_GE(step, pictures);
+  for (size_t i = 0; i < menu->menu.size(); ++i) {
+    EXPECT_NEAR(menu->menu[i]->x, menu->menu[0]->x + double(i) * step, 1.0);
+    EXPECT_DOUBLE_EQ(menu->menu[i]->y, menu->title->y + 140);
   }
+  EXPECT_NEAR(menu->menu[0]->x + (menu->menu.back()->x + pictures - menu->menu[0]->x) / 2, menu->app->centerX, 1.0);
 }
 
 TEST_F(StartGame, AnEditedWinCountAtTheTopOfTheIntegerRangeStillReadsOneMore) {
@@ -107,23 +110,57 @@ TEST_F(StartGame, AnEditedWinCountAtTheTopOfTheIntegerRangeStillReadsOneMore) {
   EXPECT_EQ(menu->menu[0]->text->txt->text(), "Labyrinth 2147483648 / 50\n(Difficulty: medium)");
 }
 
-TEST_F(StartGame, AWiderChoiceIsPlacedAfterTheWidthsBeforeIt) {
-  auto* menu = open<AppStateStartGame>({{"levelCount", 2}});
+// The row as the player sees it, in French, where the chapter game's label is wider
+// than its picture, at both stage sizes.
+class StartGameRow : public MenuFixture, public ::testing::WithParamInterface<testing_support::StageSize> {
+protected:
+  StartGameRow() : MenuFixture(GetParam().width, GetParam().height) {}
+};
+
+TEST_P(StartGameRow, PicturesAreEvenlySpacedInARowCentredOnTheStage) {
+  struct Case {
+    const char* name;
+    nlohmann::json slot;
+    std::string difficulty;  // the medium difficulty's text; empty: as shipped
+  };
+  const Case cases[] = {
+      {"new slot", json::object(), ""},
+      {"replay offered", {{"levelCount", 2}}, ""},
+      {"longer label", {{"levelCount", 2}}, "Difficulté : normale, pour tout le monde"},
+      {"four choices", {{"levelCount", 2}, {"maskCount", 1}, {"maskGallery", {"0"}}}, ""},
+  };
+  auto* menu = open<AppStateStartGame>();
   ASSERT_TRUE(menu);
-  ASSERT_EQ(menu->menu.size(), 3u);
-  // The first choice grows by 150 pixels, as a longer picture or label would.
-  auto first = menu->menu[0];
-  const double narrow = first->width();
-  auto strip = std::make_shared<platform::Bitmap>(std::make_shared<platform::BitmapData>(int(narrow) + 150, 4));
-  strip->x = first->getLocalBounds().x;
-  first->addChild(strip);
-  menu->totalWidth += 150;
-  menu->placeRow();
-  auto left = [](const MenuChoicePtr& choice) { return choice->x + choice->getLocalBounds().x; };
-  EXPECT_NEAR(left(menu->menu[1]), left(first) + narrow + 150, 1.0);
-  EXPECT_NEAR(left(menu->menu[2]), left(menu->menu[1]) + menu->menu[1]->width(), 1.0);
-  EXPECT_NEAR(left(first) + menu->totalWidth / 2, menu->app->centerX, 1.0);
+  game.h().runFor(1);  // the opening fade
+  Language::set("fr");
+  const std::string shipped = Language::get("difficulty_medium").value_or("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit(c.slot);
+    Language::langs["fr"]["difficulty_medium"] = c.difficulty.empty() ? shipped : c.difficulty;
+    menu->setMenu();
+    game.h().step();
+    ASSERT_GE(menu->menu.size(), 2u);
+    std::vector<platform::Rectangle> frames, labels;
+    for (const auto& choice : menu->menu) {
+      frames.push_back(testing_support::drawnBounds(game.h(), *choice->front));
+      labels.push_back(testing_support::drawnBounds(game.h(), *choice->text));
+      ASSERT_FALSE(frames.back().isEmpty());
+      ASSERT_FALSE(labels.back().isEmpty());
+    }
+    // The label wider than its picture that the row has to make room for.
+    if (!c.difficulty.empty() || GetParam().width == 1280) EXPECT_GT(labels[0].width, frames[0].width);
+    const double gap = frames[1].x - frames[0].right();
+    for (size_t i = 0; i + 1 < frames.size(); ++i) {
+      EXPECT_NEAR(frames[i + 1].x - frames[i].right(), gap, 1.0) << "after choice " << i;
+      EXPECT_LT(labels[i].right(), labels[i + 1].x) << "labels " << i << " and " << i + 1;
+    }
+    EXPECT_NEAR((frames.front().x + frames.back().right()) / 2, menu->app->centerX, 1.5);
+  }
+  Language::langs["fr"]["difficulty_medium"] = shipped;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, StartGameRow, testing_support::commonStages(), testing_support::stageSizeName);
 
 // Where a choice is drawn on the stage: its glow and its label's letters.
 struct Extent {

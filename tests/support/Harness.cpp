@@ -4,13 +4,16 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "platform/DisplayObject.h"
 #include "platform/Input.h"
+#include "platform/PixelBounds.h"
 #include "platform/Lib.h"
 #include "platform/RenderContext.h"
 
@@ -218,6 +221,25 @@ std::vector<uint32_t> enlarged(const std::vector<uint32_t>& pixels, int width, i
     for (size_t x = 0; x < size_t(width) * scale; ++x)
       out[y * width * scale + x] = pixels[(y / scale) * width + x / scale];
   return out;
+}
+
+platform::Rectangle drawnBounds(const Harness& h, const std::function<void(bool)>& show, int tolerance) {
+  int w = 0, ht = 0;
+  const auto with = h.pixels(&w, &ht);
+  show(false);
+  const auto without = h.pixels();
+  show(true);
+  return platform::boundsWhere(w, ht, [&](int x, int y) {
+    const size_t i = size_t(y) * w + x;
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((with[i] >> shift) & 0xFF) - int((without[i] >> shift) & 0xFF)) > tolerance) return true;
+    return false;
+  });
+}
+
+platform::Rectangle drawnBounds(const Harness& h, platform::DisplayObject& object, int tolerance) {
+  const bool was = object.visible;
+  return drawnBounds(h, [&](bool shown) { object.visible = shown && was; }, tolerance);
 }
 
 bool loadPNG(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {

@@ -6,6 +6,11 @@
 
 #include "InputLog.h"
 #include "platform/Events.h"
+#include "platform/Geometry.h"
+
+namespace platform {
+class DisplayObject;
+}
 
 namespace testing_support {
 
@@ -76,6 +81,14 @@ bool imagesClose(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
                  double maxBadFraction = 0.0);
 // An image of width × height made `scale` times larger, each pixel repeated.
 std::vector<uint32_t> enlarged(const std::vector<uint32_t>& pixels, int width, int height, int scale);
+// Where something is seen on the stage: the box of the pixels that change when
+// `show(false)` takes it away, between two drawings of the frame as it stands (no
+// time passes; `show(true)` puts it back). A channel changing by no more than
+// `tolerance` does not count, so the faint tail of a fading picture is not seen.
+// Empty when nothing changes.
+platform::Rectangle drawnBounds(const Harness& h, const std::function<void(bool)>& show, int tolerance = 12);
+// The same for a display object, taken away by hiding it.
+platform::Rectangle drawnBounds(const Harness& h, platform::DisplayObject& object, int tolerance = 12);
 // Loads a PNG as 0xAARRGGBB pixels; false when it cannot be read.
 bool loadPNG(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height);
 // Compares the harness's current frame with a golden PNG in tests/golden/. When the

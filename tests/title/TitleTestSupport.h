@@ -86,6 +86,16 @@ inline Timeline record(GameHarness& g, double seconds, Script script = {}) {
   return tl;
 }
 
+// Runs the game until the title's menu takes input.
+inline bool untilTitleMenu(GameHarness& g, double seconds) {
+  return g.h().runUntil(
+      [] {
+        auto* t = screen<AppStateTitle>();
+        return t && t->state.is<TitleStates::Play>();
+      },
+      seconds);
+}
+
 // A game started with a chosen language (so the chooser is skipped) and the given
 // settings, run until the title screen is entered.
 class TitleFixture : public ::testing::Test {
