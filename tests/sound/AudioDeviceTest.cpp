@@ -2,14 +2,13 @@
 // silence, and when SDL offers a device again the music that loops comes back on it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "Harness.h"
 #include "platform/Mixer.h"
 #include "platform/Sound.h"
+#include "PlayedOut.h"
 
 using platform::Mixer;
 using testing_support::Harness;
@@ -97,8 +96,7 @@ TEST_F(AudioDevice, StreamedThemesPlayOnWhenTheDeviceComesBack) {
   EXPECT_TRUE(thrice->playing());
   EXPECT_FALSE(stopped->playing());
   EXPECT_DOUBLE_EQ(looped->soundTransform().volume, 0.2);
-  for (int i = 0; i < 500 && thrice->playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(thrice->playing()) << "the theme played out on the new device";
+  EXPECT_TRUE(sound_test::playedOut(thrice)) << "the theme played out on the new device";
   EXPECT_TRUE(looped->playing());
   auto next = music->play(0, {1});
   ASSERT_NE(next, nullptr) << "themes start again";

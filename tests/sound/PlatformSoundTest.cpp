@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "Sound.h"
 #include "platform/Actuate.h"
 #include "platform/Clock.h"
 #include "platform/Mixer.h"
 #include "platform/Sound.h"
+#include "PlayedOut.h"
 
 using platform::Actuate;
 using platform::Clock;
@@ -53,8 +52,7 @@ TEST_F(SdlSound, AChannelThatPlayedOutLeavesItsVoiceToTheNextSound) {
   auto sound = platform::Sound::fromFile(kBeep);
   auto once = sound->play(0, {1});
   ASSERT_NE(once, nullptr);
-  for (int i = 0; i < 300 && once->playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_FALSE(once->playing());
+  ASSERT_TRUE(sound_test::playedOut(once));
 
   auto next = sound->play(-1, {0.3});
   ASSERT_NE(next, nullptr);
@@ -160,8 +158,7 @@ TEST_F(SdlSound, StreamedThemesPlayTogetherAndEndLikeClips) {
   EXPECT_TRUE(looped->playing());
   EXPECT_TRUE(once->playing());
   looped->setSoundTransform({0.2, 0.5});
-  for (int i = 0; i < 300 && once->playing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(once->playing()) << "a stream played once ends";
+  EXPECT_TRUE(sound_test::playedOut(once)) << "a stream played once ends";
   EXPECT_TRUE(looped->playing()) << "a looping stream goes on";
   auto clip = platform::Sound::fromFile(kBeep);
   auto next = clip->play(-1, {0.3});
