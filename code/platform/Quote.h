@@ -14,6 +14,9 @@ class Quote {
 public:
   static constexpr size_t LIMIT = 120;
   static std::string of(std::string_view text, size_t limit = LIMIT);
+  // The same for a path, whose end (the file's name) tells most: a long one keeps
+  // its start and its end, and says how many bytes of the middle were left out.
+  static std::string path(std::string_view text, size_t limit = LIMIT);
 };
 
 }  // namespace platform

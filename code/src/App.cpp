@@ -11,6 +11,7 @@
 #include "Language.h"
 #include "Locale.h"
 #include "Save.h"
+#include "SaveNotice.h"
 #include "StringTools.h"
 #include "platform/Callbacks.h"
 #include "platform/Clock.h"
@@ -226,6 +227,22 @@ void App::onEnterFrame() {
     TMOD = double(BASE_FPS) / double(FPS);
     if (AppState* screen = ready()) screen->update();
   });
+  guarded([&] { stepSaveNotice(platform::Clock::now()); });
+}
+
+void App::stepSaveNotice(double now) {
+  // Before the loading has finished, or while the player has not chosen a language
+  // yet, the notice waits: it is told in the player's own language.
+  if (!saveNotice && loaded && !Save::settings().isNull("lang")) {
+    if (const auto trouble = Save::takeWriteNotice()) {
+      saveNotice = std::make_shared<SaveNotice>(*trouble, stageWidth, stageHeight, now);
+      addChild(saveNotice);
+    }
+  }
+  if (saveNotice && !saveNotice->step(now)) {
+    removeChild(saveNotice);
+    saveNotice.reset();
+  }
 }
 
 void App::enterNextState() {
@@ -248,6 +265,7 @@ void App::enterNextState() {
   entering_ = false;
   state = std::move(next);
   ++screensEntered;
+  if (saveNotice) addChild(saveNotice);
 }
 
 void App::setState(const StateClass& cls) {

@@ -14,6 +14,7 @@
 #include "platform/Sprite.h"
 
 class AppState;
+class SaveNotice;
 
 // The single application object: the root display container of the game, owner of
 // the current screen and the only listener on the stage. It measures the frame
@@ -58,6 +59,9 @@ public:
   // How many screens have been entered: each switch counts one, so a new screen is
   // told from the old one even when it is built at the old one's address.
   int screensEntered = 0;
+  // The run's notice that progress cannot be saved, while it shows: above every
+  // screen, through their switches.
+  std::shared_ptr<SaveNotice> saveNotice;
 
   virtual void quit();
   virtual void handleError(const std::exception& error);
@@ -104,4 +108,7 @@ private:
 
   template <class Fn>
   void guarded(Fn&& fn);
+  // Shows the notice of a failed save once the player has a language to read it in,
+  // and fades it out when its time is up.
+  void stepSaveNotice(double now);
 };

@@ -60,7 +60,7 @@ int ApplicationMain::topLevel(std::exception_ptr error) {
     stack = ErrorLog::stackOf(nullptr);
   }
   // Printed for whoever started the game from a terminal, logged for everyone else.
-  std::cout << stack << "\nError : " << text << std::endl;
+  std::cerr << stack << "\nError : " << text << std::endl;
   if (!ErrorLog::append(text, stack)) std::cerr << "Cannot write " << ErrorLog::path() << std::endl;
   return 1;
 }

@@ -17,7 +17,7 @@ public:
   // Runs the game; the process's exit status.
   static int run();
   // An error that reached the top: its call stack and "Error : " with its text on
-  // standard output, an entry in the error log; the exit status, 1.
+  // standard error, an entry in the error log; the exit status, 1.
   static int topLevel(std::exception_ptr error);
   static void main();
   static Asset getAsset(const std::string& id);

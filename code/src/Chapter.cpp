@@ -105,10 +105,10 @@ std::vector<ChapterRecord> parse(const std::string& text, std::vector<LevelIndex
 
 std::vector<ChapterRecord> readFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw GameError("cannot read " + StringTools::quote(fileName));
+  if (!in) throw GameError("cannot read " + StringTools::quotePath(fileName));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw GameError("cannot read " + StringTools::quote(fileName));
+  if (in.bad()) throw GameError("cannot read " + StringTools::quotePath(fileName));
   return parse(text.str(), nullptr);
 }
 
@@ -293,12 +293,12 @@ void Chapter::write(const std::string& path, const std::string& text) {
     out.flush();
     if (!out) {
       std::remove(temp.c_str());
-      throw GameError("cannot write " + StringTools::quote(path));
+      throw GameError("cannot write " + StringTools::quotePath(path));
     }
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
-    throw GameError("cannot write " + StringTools::quote(path));
+    throw GameError("cannot write " + StringTools::quotePath(path));
   }
 }
 

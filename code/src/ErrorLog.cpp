@@ -32,7 +32,7 @@ bool ErrorLog::append(const std::string& text, const std::string& stack) {
 std::string ErrorLog::describe(const std::exception& error) {
   std::string text = error.what();
   if (const auto* game = dynamic_cast<const GameError*>(&error)) {
-    if (!game->file().empty()) text += " (in " + StringTools::quote(game->file()) + ")";
+    if (!game->file().empty()) text += " (in " + StringTools::quotePath(game->file()) + ")";
     if (!game->advice().empty()) text += "\n" + game->advice();
   }
   return text;

@@ -71,9 +71,9 @@ void Language::init() {
         load(files);
         return;
       } catch (GameError& e) {
-        e.advise("No language file was found in " + StringTools::quote(NME::getAssetsPath() + "/lang") +
+        e.advise("No language file was found in " + StringTools::quotePath(NME::getAssetsPath() + "/lang") +
                  ". The game looks for its assets/ folder in the folder it runs from (here " +
-                 StringTools::quote(NME::getPath(std::nullopt)) +
+                 StringTools::quotePath(NME::getPath(std::nullopt)) +
                  "): start it from the folder that holds assets/, as tools/play.sh does.");
         throw;
       }

@@ -1,10 +1,13 @@
 #include "Save.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "Chapter.h"
 #include "ErrorLog.h"
@@ -84,11 +87,11 @@ bool keepUnreadable(const std::string& path, const std::string& reason) {
     if (fs::exists(kept, ec) || ec) continue;
     fs::rename(path, kept, ec);
     if (ec) break;
-    report("The save file " + StringTools::quote(path) + " could not be read (" + reason + "); it is kept as " +
-           StringTools::quote(kept) + " and the game starts from a new save.");
+    report("The save file " + StringTools::quotePath(path) + " could not be read (" + reason + "); it is kept as " +
+           StringTools::quotePath(kept) + " and the game starts from a new save.");
     return true;
   }
-  report("The save file " + StringTools::quote(path) + " could not be read (" + reason +
+  report("The save file " + StringTools::quotePath(path) + " could not be read (" + reason +
          ") nor moved aside; the game runs from a new save that is not written over it.");
   return false;
 }
@@ -172,6 +175,13 @@ std::string Save::stored(const Json& slot) {
 }
 
 void Save::load() {
+  // The file lacks what could not be written: the slot it would hold stands in.
+  if (held_) {
+    if (auto parsed = parseSlot(*held_)) {
+      curSlot = std::move(*parsed);
+      return;
+    }
+  }
   std::string problem;
   try {
     if (auto text = SharedObject::restore(name)) {
@@ -199,10 +209,61 @@ void Save::save(int chapter, int level) {
   Json slot = curSlot.is_object() ? curSlot : Json::object();
   slot["curChapter"] = chapter;
   slot["curLevel"] = level;
-  SharedObject::save(name, stored(slot));
+  write(slot);
 }
 
-void Save::saveSettings() { SharedObject::save(name, stored(curSlot)); }
+void Save::saveSettings() { write(curSlot); }
+
+void Save::write(const Json& slot) {
+  std::string text = stored(slot);
+  try {
+    SharedObject::save(name, text);
+    held_.reset();
+  } catch (const SharedObject::WriteError& e) {
+    held_ = std::move(text);
+    const std::string cause = e.what();
+    if (std::find(logged_.begin(), logged_.end(), cause) == logged_.end()) {
+      logged_.push_back(cause);
+      report("The save could not be written (" + cause + "); progress is kept until the game ends, and written " +
+             "as soon as a save works again.");
+    }
+    if (!noticeGiven_) {
+      noticeGiven_ = true;
+      notice_ = troubleOf(e.code());
+    }
+  }
+}
+
+Save::WriteTrouble Save::troubleOf(int errorCode) {
+  switch (errorCode) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return WriteTrouble::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return WriteTrouble::DiskFull;
+    case EISDIR:
+    case ENOTDIR:
+    case EEXIST:
+    case ENOTEMPTY:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return WriteTrouble::InTheWay;
+    default:
+      return WriteTrouble::Other;
+  }
+}
+
+std::optional<Save::WriteTrouble> Save::takeWriteNotice() { return std::exchange(notice_, std::nullopt); }
+
+void Save::forgetRun() {
+  held_.reset();
+  notice_.reset();
+  noticeGiven_ = false;
+  logged_.clear();
+}
 
 void Save::reset() {
   std::string layout = Language::get("default_layout").value_or("");

@@ -48,11 +48,25 @@ public:
   static Record tutorial() { return Record("curTutorial"); }
 
   // Reads the file into `curSlot`; with no usable file, starts from the defaults and
-  // writes them. Throws nothing.
+  // writes them. While the file cannot be written, the slot held in memory stands in
+  // for it. Throws nothing.
   static void load();
   // Writes the slot with `curChapter` and `curLevel` replaced; `curSlot` keeps its own.
+  // A file that cannot be written stops nothing: the slot is held in memory for the
+  // rest of the run, the cause is logged once, and the next write that works writes it.
   static void save(int chapter, int level);
   static void saveSettings();
+
+  // Why the slot could not be written, in the few words the player is told.
+  enum class WriteTrouble { ReadOnly, DiskFull, InTheWay, Other };
+  static WriteTrouble troubleOf(int errorCode);
+  // The trouble of the run's first failed write, once in a run: the screen on show
+  // tells the player that progress is kept only until the game ends.
+  static std::optional<WriteTrouble> takeWriteNotice();
+  // Whether progress lives only in memory, the last write having failed.
+  static bool holdsUnsaved() { return held_.has_value(); }
+  // Forgets the held slot and the troubles met: a new run.
+  static void forgetRun();
   // A new slot with every default; writes nothing. Needs a current language.
   static void reset();
 
@@ -77,4 +91,14 @@ public:
 
   // The slot's stored form: the fourteen keys in their fixed order, compact JSON.
   static std::string stored(const Json& slot);
+
+private:
+  static void write(const Json& slot);
+
+  // The stored form of the newest slot that did not reach the file.
+  static inline std::optional<std::string> held_;
+  static inline std::optional<WriteTrouble> notice_;
+  static inline bool noticeGiven_ = false;
+  // The causes already in the error log this run.
+  static inline std::vector<std::string> logged_;
 };

@@ -77,17 +77,17 @@ std::string inflateBytes(const std::string& in) {
 std::string readWholeFile(const std::string& path) {
   // A folder opens like a file and reads as nothing at all.
   std::error_code ec;
-  if (fs::is_directory(path, ec)) throw GameError(StringTools::quote(path) + " is a folder, not a save file");
+  if (fs::is_directory(path, ec)) throw GameError(StringTools::quotePath(path) + " is a folder, not a save file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw GameError("cannot open " + StringTools::quote(path) + ": " + std::strerror(errno));
+  if (!in) throw GameError("cannot open " + StringTools::quotePath(path) + ": " + std::strerror(errno));
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (in.bad()) throw GameError("cannot read " + StringTools::quote(path));
+  if (in.bad()) throw GameError("cannot read " + StringTools::quotePath(path));
   return bytes.str();
 }
 
 [[noreturn]] void failWrite(const std::string& what, const std::string& path, int error) {
-  throw GameError("cannot " + what + " " + StringTools::quote(path) + ": " + std::strerror(error));
+  throw SharedObject::WriteError("cannot " + what + " " + StringTools::quotePath(path) + ": " + std::strerror(error), error);
 }
 
 std::string tempPath(const std::string& path) { return path + ".tmp"; }
@@ -193,7 +193,14 @@ std::string SharedObject::decode(const std::string& bytes, bool secure) {
 void SharedObject::save(const std::string& name, const std::string& data, bool secure) {
   const std::string bytes = encode(data, secure);
   const std::string path = getFilePath(name);
-  checkDir(path);
+  try {
+    checkDir(path);
+  } catch (const fs::filesystem_error& e) {
+    // A folder on the way that cannot be made: the save folder's place is taken
+    // by a file, or its parent refuses writing.
+    const std::string folder = e.path1().empty() ? path : e.path1().string();
+    failWrite("create the folder", folder, e.code().value());
+  }
   replaceFile(path, bytes);
 }
 

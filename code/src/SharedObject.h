@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "GameError.h"
+
 // Keeps one named text per user on disk: the save file. A secure file holds the text
 // as a string token of the generic serialisation, enciphered with `Tea` under `KEY`
 // and compressed with zlib at level 3; an insecure one holds the string token as is.
@@ -20,6 +22,18 @@ public:
   // kill a save at a known step.
   static void (*afterWriteStep)(WriteStep step);
 
+  // The file could not be written: the system's error number tells why (a folder
+  // that refuses writing, a full disk, something in the way).
+  class WriteError : public GameError {
+  public:
+    WriteError(const std::string& message, int code) : GameError(message), code_(code) {}
+    int code() const { return code_; }
+
+  private:
+    int code_;
+  };
+
+  // Throws WriteError when the file cannot be written; the file is then as before.
   static void save(const std::string& name, const std::string& data, bool secure = true);
   // The stored text, or no value when there is no file. Throws GameError when the
   // file cannot be read back (not zlib, damaged, not a string token), and a file

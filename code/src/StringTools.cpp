@@ -35,3 +35,5 @@ std::string StringTools::capitalise(const std::string& text) {
 }
 
 std::string StringTools::quote(std::string_view text, size_t limit) { return platform::Quote::of(text, limit); }
+
+std::string StringTools::quotePath(std::string_view path, size_t limit) { return platform::Quote::path(path, limit); }

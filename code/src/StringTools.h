@@ -21,5 +21,7 @@ public:
   // Outside text as it may stand in a message: cut to about a line and escaped
   // (platform::Quote).
   static std::string quote(std::string_view text, size_t limit = QUOTE_LIMIT);
+  // A path the same way, keeping its end (the file's name) when it is cut.
+  static std::string quotePath(std::string_view path, size_t limit = QUOTE_LIMIT);
   static constexpr size_t QUOTE_LIMIT = platform::Quote::LIMIT;
 };

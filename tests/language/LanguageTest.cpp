@@ -111,6 +111,34 @@ TEST(QuotedText, IsCutToALineAndEscaped) {
   for (const Case& c : cases) EXPECT_EQ(StringTools::quote(c.text), c.quoted) << c.text.substr(0, 40);
 }
 
+// A path that is cut keeps its end, where the file's name tells what it is.
+TEST(QuotedText, PathKeepsItsStartAndEnd) {
+  const size_t n = StringTools::QUOTE_LIMIT;
+  const std::string file = "/quillmere_masks.sol.unreadable-2";
+  const std::string deep = "/home/" + std::string(300, 'd') + file;
+  const std::string quoted = StringTools::quotePath(deep);
+  EXPECT_EQ(quoted.rfind("/home/ddd", 0), 0u) << quoted;
+  const std::string kept = file + " (";
+  ASSERT_NE(quoted.find(kept), std::string::npos) << quoted;
+  const size_t shown = quoted.find(kept) + file.size() - std::string("\u2026").size();
+  EXPECT_LE(shown, n);
+  EXPECT_NE(quoted.find("\u2026d"), std::string::npos) << quoted;
+  // Every byte is either shown or counted.
+  const size_t counted = std::stoul(quoted.substr(quoted.rfind('(') + 1));
+  EXPECT_EQ(shown + counted, deep.size()) << quoted;
+  EXPECT_EQ(quoted.substr(quoted.rfind('(')), "(" + std::to_string(counted) + " bytes left out)");
+
+  // Short paths are quoted whole; escapes and characters are never cut in two.
+  EXPECT_EQ(StringTools::quotePath("/home/p/x.sol"), "/home/p/x.sol");
+  const std::string odd = std::string(200, '\xC3') + "\n\xC3\xA7.sol";
+  const std::string oddQuoted = StringTools::quotePath(odd);
+  EXPECT_NE(oddQuoted.find("\\n\xC3\xA7.sol ("), std::string::npos) << oddQuoted;
+  EXPECT_NE(oddQuoted.find("\u2026\\xC3"), std::string::npos) << oddQuoted;
+  // Huge paths cost no more than their quote.
+  const std::string huge = std::string(8 << 20, 'h') + file;
+  EXPECT_NE(StringTools::quotePath(huge).find(file + " ("), std::string::npos);
+}
+
 TEST_F(LanguageTables, UnknownCodeIsQuotedInTheMessage) {
   Language::load({{"en", "hello=hello"}});
   expectError([] { Language::set("x\x1B]0;y\x07"); }, "Unkwnown Language : x\\x1B]0;y\\x07");

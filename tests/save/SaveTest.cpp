@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -38,9 +39,11 @@ protected:
   void SetUp() override {
     Language::load({{"en", "title=Orvanel\n"}, {"fr", "default_layout=zqsd\ndefault_key_mute=m\n"}});
     Save::curSlot = nullptr;
+    Save::forgetRun();
   }
   void TearDown() override {
     Save::curSlot = nullptr;
+    Save::forgetRun();
     Language::langs.clear();
     Language::currentLanguage.reset();
   }
@@ -234,9 +237,74 @@ TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
   testing::internal::CaptureStderr();
   EXPECT_NO_THROW(Save::load());
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-  EXPECT_NE(readText("errors.log").find("The new save could not be written"), std::string::npos);
   EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
-  EXPECT_ANY_THROW(Save::saveSettings()) << "later writes still report their failure";
+  EXPECT_TRUE(Save::holdsUnsaved());
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::InTheWay);
+}
+
+// While the file cannot be written the slot lives on in memory: every load gets it,
+// the file stays as it was, each cause is logged once and the player is told once;
+// the first write that works writes the newest slot.
+TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
+  Save::load();
+  Save::forgetRun();
+  const std::string before = readText(file);
+  auto logged = [] {
+    const std::string log = readText("errors.log");
+    size_t n = 0;
+    for (size_t at = log.find("The save could not be written"); at != std::string::npos;
+         at = log.find("The save could not be written", at + 1))
+      ++n;
+    return n;
+  };
+  const size_t loggedBefore = logged();
+
+  fs::create_directories(file + ".tmp/in the way");
+  testing::internal::CaptureStderr();
+  Save::slot().set("levelCount", 3);
+  EXPECT_NO_THROW(Save::saveSettings());
+  EXPECT_NO_THROW(Save::save(4, 2));
+  Save::slot().set("levelCount", 0);
+  Save::load();
+  EXPECT_EQ(Save::slot().getInt("levelCount"), 3) << "a load takes the slot held, not the older file";
+  EXPECT_EQ(Save::slot().getInt("curChapter"), 4);
+  EXPECT_EQ(Save::slot().getInt("curLevel"), 2);
+  EXPECT_EQ(readText(file), before);
+  EXPECT_EQ(logged(), loggedBefore + 1);
+
+  // Another cause is logged too, but the player has been told already.
+  fs::remove_all(file + ".tmp");
+  fs::rename(fs::path(file).parent_path(), dir.path() + "/kept");
+  std::ofstream(fs::path(file).parent_path()) << "a file where the folder was";
+  Save::slot().set("levelCount", 5);
+  Save::saveSettings();
+  Save::saveSettings();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logged(), loggedBefore + 2);
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::InTheWay);
+  EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
+
+  fs::remove(fs::path(file).parent_path());
+  fs::rename(dir.path() + "/kept", fs::path(file).parent_path());
+  EXPECT_EQ(readText(file), before);
+  Save::saveSettings();
+  EXPECT_FALSE(Save::holdsUnsaved());
+  const auto text = fileText();
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"levelCount\":5"), std::string::npos) << *text;
+  EXPECT_NE(text->find("\"curLevel\":2"), std::string::npos) << *text;
+  EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once in a run";
+}
+
+TEST(SaveTrouble, ComesFromTheSystemsErrorNumber) {
+  const std::pair<int, Save::WriteTrouble> cases[] = {
+      {EACCES, Save::WriteTrouble::ReadOnly}, {EROFS, Save::WriteTrouble::ReadOnly},
+      {EPERM, Save::WriteTrouble::ReadOnly},  {ENOSPC, Save::WriteTrouble::DiskFull},
+      {EDQUOT, Save::WriteTrouble::DiskFull}, {EISDIR, Save::WriteTrouble::InTheWay},
+      {ENOTDIR, Save::WriteTrouble::InTheWay}, {EEXIST, Save::WriteTrouble::InTheWay},
+      {EIO, Save::WriteTrouble::Other},
+  };
+  for (const auto& [code, trouble] : cases) EXPECT_EQ(Save::troubleOf(code), trouble) << code;
 }
 
 // Saved text reaches the messages cut to about a line and with its control bytes

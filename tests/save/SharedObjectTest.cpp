@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,7 +130,12 @@ TEST_F(SharedObjectTest, FailedWriteKeepsTheOldFile) {
   SharedObject::save("quillmere_masks", "good progress");
   const std::string before = readFile(file);
   fs::create_directory(file + ".tmp");  // the temporary file cannot be created
-  EXPECT_ANY_THROW(SharedObject::save("quillmere_masks", "other"));
+  try {
+    SharedObject::save("quillmere_masks", "other");
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const SharedObject::WriteError& e) {
+    EXPECT_EQ(e.code(), EISDIR) << e.what();
+  }
   EXPECT_EQ(readFile(file), before);
   EXPECT_EQ(SharedObject::restore("quillmere_masks"), "good progress");
 }

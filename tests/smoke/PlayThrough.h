@@ -173,9 +173,9 @@ protected:
 
   // --- Screens ---
 
-  // A first start in an empty home folder: the loading, the language chooser (the
-  // keyboard picks English) and the whole title intro, up to the main menu.
-  void firstStart() {
+  // A first start in an empty home folder: the loading and the language chooser
+  // (the keyboard picks English), up to the title.
+  void startAndChooseEnglish() {
     g.start();
     reach<AppStateChooseLanguage>(60);
     run(1.0);
@@ -183,6 +183,11 @@ protected:
     key(Keys::DOWN);
     key(Keys::ENTER, 2);
     reach<AppStateTitle>(10);
+  }
+
+  // The same, then the whole title intro, up to the main menu.
+  void firstStart() {
+    startAndChooseEnglish();
     run(45);
     EXPECT_EQ(savedSlot()["settings"]["lang"], "en");
     checkClean("the first start");

@@ -3,7 +3,9 @@
 // better replay, the gallery) runs with every test; the whole game runs when
 // ORVANEL_FULL_RUN is set:
 //   ORVANEL_FULL_RUN=1 build/asan/tests/smoke_tests --gtest_filter='Run.*'
+#include "BlockedSave.h"
 #include "PlayThrough.h"
+#include "SaveNotice.h"
 #include "TitleOptions.h"
 
 namespace playthrough {
@@ -168,6 +170,37 @@ TEST_F(Run, TheWholeGame) {
   ASSERT_TRUE(until([this] { return g.h().closed(); }, 10)) << "the program did not end";
   EXPECT_EQ(App::exitStatus, 0);
   checkClean("quitting");
+}
+
+// A first start whose save folder refuses every save plays as any other: the
+// language chooser, the intro, the title and the first level, with the player told
+// once; the progress reaches the file as soon as the way is clear.
+TEST_F(Run, AFirstStartWithTheSaveFolderBlocked) {
+  namespace fs = std::filesystem;
+  const std::string file = SharedObject::getFilePath(Save::name);
+  fs::create_directories(fs::path(file).parent_path());
+  testing_support::BlockedSave blocked(testing_support::Blockage::FolderInTheWay);
+
+  startAndChooseEnglish();
+  ASSERT_TRUE(until([] { return App::instance->saveNotice != nullptr; }, 10)) << "the player was not told";
+  EXPECT_EQ(App::instance->saveNotice->textBox()->txt->text(), SaveNotice::text(Save::WriteTrouble::InTheWay));
+  run(45);
+  titleToStartGame();
+  launch("chapters");
+  const LevelResult r = playLevel();
+  ASSERT_TRUE(r.won);
+  ASSERT_TRUE(until([] { return game() != nullptr; }, 20));
+  EXPECT_EQ(game()->curLevel.key, placeAfter(r.chapter, r.level, {r.chapter, r.level}).second);
+  EXPECT_FALSE(fs::exists(file)) << "a blocked save wrote its file";
+  EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once";
+
+  blocked.clear();
+  key(Keys::PAGE_UP);
+  const Json slot = savedSlot();
+  EXPECT_EQ(slot["levelCount"], 1);
+  EXPECT_EQ(slot["record"], Json({r.steps}));
+  EXPECT_EQ(slot["settings"]["lang"], "en");
+  EXPECT_EQ(slot["settings"]["hasSeenIntro"], true);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "GameHarness.h"
 #include "Language.h"
 #include "Save.h"
+#include "SaveNotice.h"
 #include "SharedObject.h"
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Clock.h"
@@ -77,9 +78,10 @@ TEST(Startup, FirstRunChoosesALanguageThenTheTitleAndASecondRunGoesStraightThere
   ASSERT_TRUE(g.runUntilAt<AppStateTitle>(60));
 }
 
-// A save that cannot be written (a folder in the way of the file) fails for every
-// language alike: the player is not kept in the chooser but sees the error screen.
-TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenGoesToTheErrorHandler) {
+// A save that cannot be written (a folder in the way of the file) keeps no player in
+// the chooser: the language chosen leads on to the title, where the player is told
+// in that language that progress is kept only until the game ends.
+TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenLeadsOnInThatLanguage) {
   namespace fs = std::filesystem;
   GameHarness g;
   g.start();
@@ -89,10 +91,14 @@ TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenGoesToTheErrorHandler) 
   ASSERT_TRUE(fs::remove(file));
   fs::create_directories(file / "in-the-way");
   g.h().keyPress(ENTER);
-  g.h().step(2);
-  EXPECT_TRUE(g.at<AppStateError>());
-  EXPECT_EQ(Language::currentLanguage, "fr") << "selected before the save failed";
-  EXPECT_NE(readFile("errors.log").find("-----------------\n"), std::string::npos);
+  ASSERT_TRUE(g.h().runUntil([&] { return g.at<AppStateTitle>() || g.at<AppStateError>(); }, 10));
+  EXPECT_TRUE(g.at<AppStateTitle>());
+  EXPECT_EQ(Language::currentLanguage, "fr");
+  EXPECT_EQ(Save::settings().getString("lang"), "fr");
+  ASSERT_TRUE(g.h().runUntil([&] { return g.app().saveNotice != nullptr; }, 5));
+  EXPECT_EQ(g.app().saveNotice->textBox()->txt->text(), SaveNotice::text(Save::WriteTrouble::InTheWay));
+  EXPECT_NE(SaveNotice::text(Save::WriteTrouble::InTheWay).find("progression"), std::string::npos);
+  EXPECT_NE(readFile("errors.log").find("The save could not be written"), std::string::npos);
 }
 
 // The version line under the loading title keeps its letters off the screen's edge.
@@ -351,14 +357,19 @@ TEST(Startup, LanguageErrorBeforeTheFirstScreenIsLoggedAndEndsWithAFailure) {
     GameHarness::resetServices();
     int status = 0;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     try {
       App::main();
     } catch (...) {
       status = ApplicationMain::topLevel(std::current_exception());
     }
+    const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_NE(out.find("\nError : " + c.report + "\n"), std::string::npos) << out;
+    // A fatal message is an error's: standard output gets none of it.
+    EXPECT_NE(err.find("\nError : " + c.report + "\n"), std::string::npos) << err;
+    EXPECT_EQ(out.find("Error : "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Called from"), std::string::npos) << out;
     const std::string log = readFile("errors.log");
     EXPECT_EQ(logEntries(log), 1u);
     EXPECT_NE(log.find("-----------------\n" + c.report + "\n\nCalled from "), std::string::npos) << log;
@@ -367,9 +378,9 @@ TEST(Startup, LanguageErrorBeforeTheFirstScreenIsLoggedAndEndsWithAFailure) {
   GameHarness::resetServices();
 
   // Anything else thrown still ends with the error line and a failure.
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ApplicationMain::topLevel(std::make_exception_ptr(42)), 1);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("\nError : unknown error\n"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("\nError : unknown error\n"), std::string::npos);
 }
 
 // A screen whose `init` fails half-way (here on a damaged picture or atlas) is

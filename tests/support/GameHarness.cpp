@@ -62,6 +62,7 @@ void GameHarness::resetServices() {
   Language::langs.clear();
   Language::currentLanguage.reset();
   Save::curSlot = Save::Json();
+  Save::forgetRun();
   Sound::reset();
   Key::shortcuts.reset();
   platform::Actuate::reset();

@@ -149,7 +149,7 @@ void AssetManager::load(const std::string& path) {
 
 void AssetManager::loadFile(const std::string& fullPath, const std::string& name) {
   if (!readWholeFile(fullPath, bytesToLoad))
-    throw GameError("Assets missing (file " + StringTools::quote(name) + " not found)");
+    throw GameError("Assets missing (file " + StringTools::quotePath(name) + " not found)");
   loadFromBytes(name);
 }
 
@@ -158,9 +158,9 @@ void AssetManager::loadFromBytes(const std::string& name) {
   try {
     entries = readPack(bytesToLoad);
   } catch (const SerialError&) {
-    throw GameError("Wrong Asset File Format (" + StringTools::quote(name) + ")");
+    throw GameError("Wrong Asset File Format (" + StringTools::quotePath(name) + ")");
   }
-  if (entries.empty()) throw GameError("Assets File Empty (" + StringTools::quote(name) + ")");
+  if (entries.empty()) throw GameError("Assets File Empty (" + StringTools::quotePath(name) + ")");
   for (auto& [id, entry] : entries) store(id, std::move(entry));
 }
 
@@ -172,9 +172,9 @@ void AssetManager::store(const std::string& id, Entry entry) {
 const std::string& AssetManager::get(const std::string& id) {
   std::string key = Sys::systemName() == "Windows" ? NME::replaceAll(id, "/", "\\") : id;
   auto it = paths.find(key);
-  if (it == paths.end()) throw GameError("Resource " + StringTools::quote(key) + " is unknown");
+  if (it == paths.end()) throw GameError("Resource " + StringTools::quotePath(key) + " is unknown");
   if (!it->second.isByteArray || it->second.bytes.empty())
-    throw GameError("Assets Empty !! (" + StringTools::quote(key) + ")");
+    throw GameError("Assets Empty !! (" + StringTools::quotePath(key) + ")");
   return it->second.bytes;
 }
 
@@ -202,7 +202,7 @@ bool AssetManager::exists(const std::string& id) { return paths.count(id) > 0; }
 
 void AssetManager::add(const std::string& file, const std::optional<std::string>& id) {
   std::string bytes;
-  if (!readWholeFile(file, bytes)) throw GameError("Cannot read " + StringTools::quote(file));
+  if (!readWholeFile(file, bytes)) throw GameError("Cannot read " + StringTools::quotePath(file));
   addBytes(id.value_or(file), std::move(bytes));
 }
 

@@ -89,7 +89,7 @@ std::string NME::getAssetContent(const std::string& id) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
-  if (!in || in.bad()) throw GameError("Cannot read file " + StringTools::quote(path));
+  if (!in || in.bad()) throw GameError("Cannot read file " + StringTools::quotePath(path));
   return text.str();
 }
 

@@ -1,0 +1,59 @@
+#include "SaveNotice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Language.h"
+#include "platform/BitmapData.h"
+
+namespace {
+
+const char* reasonKey(Save::WriteTrouble trouble) {
+  switch (trouble) {
+    case Save::WriteTrouble::ReadOnly: return "save_failed_readonly";
+    case Save::WriteTrouble::DiskFull: return "save_failed_full";
+    case Save::WriteTrouble::InTheWay: return "save_failed_blocked";
+    case Save::WriteTrouble::Other: break;
+  }
+  return "save_failed_other";
+}
+
+}  // namespace
+
+std::string SaveNotice::text(Save::WriteTrouble trouble) {
+  return Language::format(Language::get("save_failed").value_or(""),
+                          Language::Values{{"reason", Language::get(reasonKey(trouble)).value_or("")}});
+}
+
+double SaveNotice::readingTime(const std::string& text) {
+  // About 1.5 s plus 50 ms a character, and never less than 6 s: the player may be
+  // busy with a move when it appears.
+  const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  return std::max(6.0, 1.5 + 0.05 * double(characters));
+}
+
+SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double stageHeight, double now) : start_(now) {
+  const bool small = stageWidth <= 1300 || stageHeight <= 700;
+  const std::string font = small ? "ubuntip_lowres" : "ubuntip";
+  box_ = std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
+  const std::string message = text(trouble);
+  constexpr double pad = 5;
+  box_->write(message, pad);
+  const double lineHeight = box_->font ? box_->font->lineHeight() : 22;
+  const double lines = 1 + double(std::count(message.begin(), message.end(), '\n'));
+  const int bandHeight = int(std::ceil(lines * lineHeight + 2 * pad));
+  band_ = std::make_shared<platform::Bitmap>(
+      std::make_shared<platform::BitmapData>(int(stageWidth), bandHeight, true, 0xB4000000));
+  addChild(band_);
+  addChild(box_);
+  hold_ = readingTime(message);
+  alpha = 0;
+}
+
+bool SaveNotice::step(double now) {
+  const double t = now - start_;
+  if (t < FADE_IN) alpha = std::max(0.0, t / FADE_IN);
+  else if (t < FADE_IN + hold_) alpha = 1;
+  else alpha = std::max(0.0, 1 - (t - FADE_IN - hold_) / FADE_OUT);
+  return t < FADE_IN + hold_ + FADE_OUT;
+}

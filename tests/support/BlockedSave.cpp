@@ -1,0 +1,119 @@
+#include "BlockedSave.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "SharedObject.h"
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+__user_cap_header_struct capHeader() { return {_LINUX_CAPABILITY_VERSION_3, 0}; }
+
+// Lowers or raises again, on this thread only, the effective capabilities that let
+// root pass permission checks on files and folders.
+bool setPermissionOverride(bool on) {
+  auto header = capHeader();
+  __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, caps) != 0) return false;
+  const __u32 override = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  if (on) caps[0].effective |= override & caps[0].permitted;
+  else caps[0].effective &= ~override;
+  return syscall(SYS_capset, &header, caps) == 0;
+}
+
+std::string tempOf(const std::string& file) { return file + ".tmp"; }
+
+}  // namespace
+
+BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
+  const std::string file = SharedObject::getFilePath(Save::name);
+  folder_ = fs::path(file).parent_path().string();
+  if (!fs::is_directory(folder_)) throw std::logic_error("no save folder to block at " + folder_);
+  switch (kind) {
+    case Blockage::ReadOnlyFolder:
+      fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      lowered_ = setPermissionOverride(false);
+      break;
+    case Blockage::FullDisk:
+      if (!fs::exists("/dev/full")) throw std::logic_error("this machine has no /dev/full");
+      fs::remove(tempOf(file));
+      fs::create_symlink("/dev/full", tempOf(file));
+      // The game removes a temporary file it could not fill: the folder keeps it.
+      fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      lowered_ = setPermissionOverride(false);
+      break;
+    case Blockage::FolderInTheWay:
+      // A folder with something in it: a load's clean-up does not remove it either.
+      fs::create_directories(tempOf(file));
+      std::ofstream(tempOf(file) + "/in the way") << "x";
+      break;
+    case Blockage::FolderIsAFile:
+      fs::rename(folder_, folder_ + ".kept");
+      std::ofstream(folder_) << "not a folder";
+      break;
+  }
+  blocked_ = true;
+}
+
+BlockedSave::~BlockedSave() {
+  try {
+    clear();
+  } catch (...) {
+  }
+}
+
+void BlockedSave::clear() {
+  if (!blocked_) return;
+  blocked_ = false;
+  if (lowered_) setPermissionOverride(true);
+  lowered_ = false;
+  const std::string file = (fs::path(folder_) / (Save::name + ".sol")).string();
+  switch (kind_) {
+    case Blockage::ReadOnlyFolder:
+      fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+      break;
+    case Blockage::FullDisk:
+      fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+      fs::remove(tempOf(file));
+      break;
+    case Blockage::FolderInTheWay:
+      fs::remove_all(tempOf(file));
+      break;
+    case Blockage::FolderIsAFile:
+      fs::remove(folder_);
+      fs::rename(folder_ + ".kept", folder_);
+      break;
+  }
+}
+
+Save::WriteTrouble BlockedSave::trouble(Blockage kind) {
+  switch (kind) {
+    case Blockage::ReadOnlyFolder: return Save::WriteTrouble::ReadOnly;
+    case Blockage::FullDisk: return Save::WriteTrouble::DiskFull;
+    case Blockage::FolderInTheWay:
+    case Blockage::FolderIsAFile: break;
+  }
+  return Save::WriteTrouble::InTheWay;
+}
+
+const char* BlockedSave::name(Blockage kind) {
+  switch (kind) {
+    case Blockage::ReadOnlyFolder: return "ReadOnlyFolder";
+    case Blockage::FullDisk: return "FullDisk";
+    case Blockage::FolderInTheWay: return "FolderInTheWay";
+    case Blockage::FolderIsAFile: break;
+  }
+  return "FolderIsAFile";
+}
+
+}  // namespace testing_support
