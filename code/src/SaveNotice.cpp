@@ -37,13 +37,20 @@ SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double sta
   const std::string font = small ? "ubuntip_lowres" : "ubuntip";
   box_ = std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
   const std::string message = text(trouble);
-  constexpr double pad = 5;
-  box_->write(message, pad);
+  // Low enough to end above the game screen's goal icon and info line: the font's
+  // line height already leaves room under the letters.
+  constexpr double padTop = 4, padBottom = 3;
+  box_->write(message, padTop);
   const double lineHeight = box_->font ? box_->font->lineHeight() : 22;
   const double lines = 1 + double(std::count(message.begin(), message.end(), '\n'));
-  const int bandHeight = int(std::ceil(lines * lineHeight + 2 * pad));
+  // The band holds the text and a margin, no wider: the corners of the stage stay
+  // clear for what a screen shows there (the game screen's goal).
+  constexpr double margin = 24;
+  const int bandWidth = int(std::min(stageWidth, std::ceil(box_->txt->textWidth() + 2 * margin)));
+  const int bandHeight = int(std::ceil(lines * lineHeight + padTop + padBottom));
   band_ = std::make_shared<platform::Bitmap>(
-      std::make_shared<platform::BitmapData>(int(stageWidth), bandHeight, true, 0xB4000000));
+      std::make_shared<platform::BitmapData>(bandWidth, bandHeight, true, 0xB4000000));
+  band_->x = std::floor((stageWidth - bandWidth) / 2);
   addChild(band_);
   addChild(box_);
   hold_ = readingTime(message);

@@ -9,7 +9,7 @@
 #include "platform/Sprite.h"
 
 // The one notice of a run that progress cannot be saved: two lines of white text on
-// a dark band across the top of the stage, over whatever screen is on show. It
+// a dark band at the top of the stage, over whatever screen is on show. It
 // stays long enough to be read at an ordinary pace, then fades; play goes on under
 // it, since a player cannot mend a full disk from inside the game.
 class SaveNotice : public platform::Sprite {

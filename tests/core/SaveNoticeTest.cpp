@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "App.h"
+#include "AppStateGame.h"
 #include "AppStateStartGame.h"
 #include "AppStateTitle.h"
 #include "BlockedSave.h"
+#include "Chapter.h"
 #include "GameHarness.h"
+#include "Harness.h"
 #include "Language.h"
 #include "Save.h"
 #include "SaveNotice.h"
 #include "StageSizes.h"
 #include "platform/Clock.h"
+#include "platform/Events.h"
 
 using testing_support::BlockedSave;
 using testing_support::Blockage;
@@ -32,7 +36,34 @@ protected:
   GameHarness g{GetParam().width, GetParam().height};
 };
 
-TEST_P(SaveNoticeTest, EveryTextFitsTheStageOnItsBand) {
+// Every notice, in every language, stands on its band within the stage and clear of
+// what the game screen shows at the top: the goal icon and the info line.
+TEST_P(SaveNoticeTest, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
+  for (const char* counter : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(counter, 30);
+  Save::tutorial().set("firstStep", false);
+  Save::slot().set("firstPlay", false);
+  Save::slot().set("levelCount", 10);
+  Save::saveSettings();
+  Chapter::use("chapters");
+  g.app().setState<AppStateGame>();
+  ASSERT_TRUE(g.h().runUntil(
+      [this] {
+        auto* game = dynamic_cast<AppStateGame*>(App::instance->state.get());
+        if (game && game->state.is<AppStateGame::States::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);
+        return game && game->state.is<AppStateGame::States::ChooseMove>();
+      },
+      40));
+  auto& game = dynamic_cast<AppStateGame&>(*g.app().state);
+  const platform::Rectangle goal{game.target_1->x - game.target_1->width() / 2,
+                                 game.target_1->y - game.target_1->height() / 2, game.target_1->width(),
+                                 game.target_1->height()};
+  game.timeBox->write("A new mask for your gallery", AppStateGame::TIMEBOX_Y);
+  game.timeBox->visible = true;
+  game.timeBox->alpha = 1;
+  game.timeBox->update();
+  const platform::Rectangle info = testing_support::drawnBounds(g.h(), *game.timeBox);
+  ASSERT_GT(info.height, 0);
+
   const double stageWidth = g.app().stageWidth;
   for (const char* lang : {"en", "fr", "de"}) {
     Language::set(lang);
@@ -43,16 +74,22 @@ TEST_P(SaveNoticeTest, EveryTextFitsTheStageOnItsBand) {
       SCOPED_TRACE(std::string(lang) + ": " + txt->text());
       EXPECT_EQ(txt->text().find("::"), std::string::npos) << "a placeholder was left";
       EXPECT_EQ(txt->numLines(), 2);
-      // A margin on each side: the text never touches the stage's edges.
-      EXPECT_LE(txt->textWidth(), stageWidth - 40);
-      const auto band = notice.getChildAt(0)->getLocalBounds();
+      const auto bandBox = notice.getChildAt(0)->getLocalBounds();
+      const platform::Rectangle band{notice.getChildAt(0)->x, 0, bandBox.width, bandBox.height};
       const double textTop = notice.textBox()->y;
-      EXPECT_EQ(band.y, 0);
-      EXPECT_EQ(band.width, stageWidth);
+      const double textWidth = txt->textWidth();
+      // The text within its band, the band within the stage, a margin on each side.
+      EXPECT_GE(band.x, 8);
+      EXPECT_LE(band.right(), stageWidth - 8);
+      EXPECT_LE(band.x, (stageWidth - textWidth) / 2 - 8);
+      EXPECT_GE(band.right(), (stageWidth + textWidth) / 2 + 8);
       EXPECT_GT(textTop, 0);
       EXPECT_GE(band.bottom(), textTop + txt->numLines() * txt->font()->lineHeight());
-      // Clear of the game screen's info line, which starts 60 px down.
-      EXPECT_LE(band.bottom(), 60 + 12);
+      // Clear of the goal icon and of the info line's letters.
+      EXPECT_TRUE(band.right() <= goal.x || band.x >= goal.right() || band.bottom() <= goal.y)
+          << "band " << band.x << "-" << band.right() << " x 0-" << band.bottom() << ", goal " << goal.x << "-"
+          << goal.right() << " x " << goal.y;
+      EXPECT_LE(band.bottom(), info.y) << "the info line's letters start at " << info.y;
     }
   }
 }
