@@ -316,8 +316,9 @@ TEST_F(Content, FrenchSignsKeepTheirNarrowNoBreakSpace) {
   int spaced = 0;
   for (const auto& [key, value] : Language::langs.at("fr")) {
     SCOPED_TRACE(key + "=" + value);
-    // The number placeholder is no sign.
-    const std::string text = StringTools::replaceAll(value, "::n::", "9");
+    // Placeholders are no signs.
+    const std::string text =
+        StringTools::replaceAll(StringTools::replaceAll(value, "::n::", "9"), "::reason::", "le disque est plein");
     const std::vector<std::string> lines = split(text, '/');
     for (const auto& line : lines) {
       for (const auto& sign : after) {
