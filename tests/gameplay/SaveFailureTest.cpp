@@ -72,6 +72,7 @@ TEST_P(BlockedFolder, AWonLevelLeadsOnAndIsWrittenOnceTheWayIsClear) {
   fs::remove("errors.log");
 
   BlockedSave blocked(GetParam());
+  if (!blocked.holds()) GTEST_SKIP() << BlockedSave::name(GetParam()) << " cannot be made on this machine";
   // "SS-red-red": the pair, back to the start, and the start activated, the
   // beginner's texts read on the way.
   for (int key : {platform::KeyCode::RIGHT, platform::KeyCode::SPACE, platform::KeyCode::RIGHT,

@@ -1,5 +1,6 @@
 #include "BlockedSave.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -44,9 +45,9 @@ BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
       lowered_ = setPermissionOverride(false);
       break;
     case Blockage::FullDisk:
-      if (!fs::exists("/dev/full")) throw std::logic_error("this machine has no /dev/full");
+      // Without the device a link would only lead a write to create it.
       fs::remove(tempOf(file));
-      fs::create_symlink("/dev/full", tempOf(file));
+      if (fs::exists("/dev/full")) fs::create_symlink("/dev/full", tempOf(file));
       // The game removes a temporary file it could not fill: the folder keeps it.
       fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
@@ -63,6 +64,17 @@ BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
       break;
   }
   blocked_ = true;
+}
+
+bool BlockedSave::holds() const {
+  if (!blocked_) return false;
+  if (kind_ != Blockage::ReadOnlyFolder && kind_ != Blockage::FullDisk) return true;
+  const std::string probe = folder_ + "/probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return kind_ == Blockage::ReadOnlyFolder || fs::is_symlink(tempOf(folder_ + "/" + Save::name + ".sol"));
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return false;
 }
 
 BlockedSave::~BlockedSave() {

@@ -28,6 +28,9 @@ public:
 
   // Clears the way: the save folder is as it was.
   void clear();
+  // Whether the folder really refuses writing here: a machine without /dev/full,
+  // or one whose root keeps its permission override, cannot make every blockage.
+  bool holds() const;
   // The trouble the game finds in this blockage.
   static Save::WriteTrouble trouble(Blockage kind);
   static const char* name(Blockage kind);
