@@ -169,7 +169,8 @@ std::vector<std::string> languageKeys() {
       "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
       "escape_quit", "activate", "find_pair", "found_all_masks", "gather", "backtostart", "timeup", "access_rainbow",
       "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive", "mode_weird",
-      "mode_backtostart", "mode_pause", "mode_iron", "mode_iron_ok", "mode_eject", "default_layout", "default_key_mute"};
+      "mode_backtostart", "mode_pause", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow",
+      "default_layout", "default_key_mute"};
   for (const char* level : {"easy", "medium", "hard"}) {
     keys.push_back(std::string("difficulty_") + level);
     keys.push_back(std::string("visual_mode_help_") + level);
