@@ -254,6 +254,35 @@ TEST_F(Content, OptionNamesDifferAndCountsReadWellForAnyNumber) {
   }
 }
 
+// One word for one mask: only the pause mask sleeps. The quiet mask waits, and
+// turns angry rather than waking.
+TEST_F(Content, OnlyThePauseMaskSleeps) {
+  struct Words {
+    const char* code;
+    std::vector<std::string> sleep, wake;
+  };
+  const Words words[] = {{"en", {"sleep", "asleep"}, {"wake", "woke"}},
+                         {"fr", {"dort", "dorm", "endormi"}, {"veill"}},
+                         {"de", {"schlaf", "schläf"}, {"weck", "erwach"}}};
+  const std::set<std::string> pause = {"gallery_pause", "desc_pause", "gallery_desc_pause-1", "gallery_desc_pause-2",
+                                       "intro/5/3", "mode_pause"};
+  auto quiet = [](const std::string& key) {
+    return key.starts_with("tutorial_seenNeutral") || key.starts_with("intro/2/1") || key.ends_with("_neutral") ||
+           key.starts_with("gallery_desc_neutral") || key == "gather";
+  };
+  for (const auto& [code, sleep, wake] : words) {
+    SCOPED_TRACE(code);
+    for (const auto& [key, value] : Language::langs.at(code)) {
+      std::string lower = value;
+      for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+      if (!pause.count(key))
+        for (const auto& w : sleep) EXPECT_EQ(lower.find(w), std::string::npos) << key << "=" << value;
+      if (quiet(key))
+        for (const auto& w : wake) EXPECT_EQ(lower.find(w), std::string::npos) << key << "=" << value;
+    }
+  }
+}
+
 TEST_F(Content, LanguageFilesAreWrittenTheWayTheReaderTakesThem) {
   for (const auto& code : kLanguages) {
     std::string file = readFile("assets/lang/" + code + ".lang");
