@@ -51,6 +51,11 @@ double PxTextField::textWidth() const {
   return textWidth_;
 }
 
+const std::vector<std::u32string>& PxTextField::lines() const {
+  layout();
+  return lineTexts_;
+}
+
 Rectangle PxTextField::getLocalBounds() const {
   layout();
   double w = fieldWidth_ > 0 ? fieldWidth_ : textWidth_;
@@ -69,6 +74,7 @@ void PxTextField::layout() const {
   };
   struct Line {
     std::vector<Placed> glyphs;
+    std::u32string codes;
     double width = 0;
   };
   std::vector<Line> lines(1);
@@ -86,6 +92,7 @@ void PxTextField::layout() const {
     Line& line = lines.back();
     if (havePrevious) line.width += font_->kerning(previous, c);
     line.glyphs.push_back({g, line.width});
+    line.codes += c;
     line.width += g->xadvance;
     previous = c;
     havePrevious = true;
@@ -93,7 +100,11 @@ void PxTextField::layout() const {
 
   lines_ = int(lines.size());
   textWidth_ = 0;
-  for (const Line& l : lines) textWidth_ = std::max(textWidth_, l.width);
+  lineTexts_.clear();
+  for (const Line& l : lines) {
+    textWidth_ = std::max(textWidth_, l.width);
+    lineTexts_.push_back(l.codes);
+  }
   const double box = fieldWidth_ > 0 ? fieldWidth_ : textWidth_;
 
   uint8_t r = 255, gr = 255, b = 255;

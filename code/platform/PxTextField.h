@@ -43,6 +43,8 @@ public:
   int numLines() const;
   // The widest line, in pixels.
   double textWidth() const;
+  // Each line as laid out: the characters the font draws on it, top to bottom.
+  const std::vector<std::u32string>& lines() const;
 
   Rectangle getLocalBounds() const override;
 
@@ -63,6 +65,7 @@ private:
   mutable bool dirty_ = true;
   mutable int lines_ = 0;
   mutable double textWidth_ = 0;
+  mutable std::vector<std::u32string> lineTexts_;
   // Glyph quads by page index.
   mutable std::vector<std::vector<Vertex>> quads_;
 };

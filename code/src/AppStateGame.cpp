@@ -182,7 +182,8 @@ void AppStateGame::init() {
 
   levelnumber = fontBox("numbers");
   const int won = Save::slot().getInt("levelCount");
-  levelnumber->write(std::to_string(replay ? levelIdx : won == INT_MAX ? won : won + 1));
+  // Players count levels from 1; the replayed level's position counts from 0.
+  levelnumber->write(std::to_string(replay ? levelIdx + 1 : won == INT_MAX ? won : won + 1));
   levelnumber->alpha = 0;
   levelnumber->update();
   addChild(levelnumber);

@@ -259,7 +259,11 @@ void AppStateGame::updateSmallMap(bool red) {
   const double textX = T->x - textWidth / 2.0;
   if (!gathering) {
     T->alpha = 1;
-    curTargetText->write(Language::getRandomValue("tutorial_seenStart").value_or(""), textY, textWidth);
+    // The special labyrinths hold no colours: their goal is their own mask.
+    const std::string goal = playRainbow
+                                 ? Language::get(playingShadow() ? "goal_shadow" : "goal_rainbow").value_or("")
+                                 : Language::getRandomValue("tutorial_seenStart").value_or("");
+    curTargetText->write(goal, textY, textWidth);
   } else {
     T->alpha = 0;
     if (requiredFire > 0 && stepsBar->checkLoose()) {

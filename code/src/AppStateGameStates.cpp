@@ -275,6 +275,9 @@ void AppStateGame::runShowFace(const States::ShowFace& s) {
 void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
   state = S::DoNothing{};
   const std::string icon = Com::getTypeIcon(s.kind);
+  // Introduced is collected: a mask that changes before the player steps on it (the
+  // quiet one turns angry) would otherwise be introduced again at every level.
+  Save::addMask(s.kind);
   const std::string faceName = App::HD ? "HD_" + icon + "_mask" : icon + "_mask_hd";
   Sound::haiku();
 

@@ -87,7 +87,8 @@ void AppStateReplay::init() {
 }
 
 void AppStateReplay::showLevel() {
-  levelnumber->write(std::to_string(curIdx));
+  // The position counts from 0; players count levels from 1.
+  levelnumber->write(std::to_string(curIdx + 1));
   levelnumber->x = 250;
   const std::optional<int> moves = recordAt(curIdx);
   const std::string text =

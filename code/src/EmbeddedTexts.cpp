@@ -14,7 +14,7 @@ constexpr std::string_view kCredits =
     "Art/The Orvanel team\n"
     "Music and sound/The Orvanel team\n"
     "Writing/The Orvanel team\n"
-    "Translation/French and German:/the Orvanel team\n"
+    "Translation/The Orvanel team\n"
     "Level design/The Orvanel team\n"
     "Testing/The Orvanel team/Our friends and families\n"
     "With thanks to/SDL, zlib, pugixml,/nlohmann-json and libmd\n"

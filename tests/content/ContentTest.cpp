@@ -27,6 +27,7 @@
 #include "NSDictionary.h"
 #include "ParticleSystem.h"
 #include "StringTools.h"
+#include "TextBox.h"
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Lib.h"
 #include "platform/PxBitmapFont.h"
@@ -169,7 +170,8 @@ std::vector<std::string> languageKeys() {
       "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
       "escape_quit", "activate", "find_pair", "found_all_masks", "gather", "backtostart", "timeup", "access_rainbow",
       "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive", "mode_weird",
-      "mode_backtostart", "mode_pause", "mode_iron", "mode_iron_ok", "mode_eject", "default_layout", "default_key_mute"};
+      "mode_backtostart", "mode_pause", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow",
+      "default_layout", "default_key_mute"};
   for (const char* level : {"easy", "medium", "hard"}) {
     keys.push_back(std::string("difficulty_") + level);
     keys.push_back(std::string("visual_mode_help_") + level);
@@ -253,6 +255,35 @@ TEST_F(Content, OptionNamesDifferAndCountsReadWellForAnyNumber) {
   }
 }
 
+// One word for one mask: only the pause mask sleeps. The quiet mask waits, and
+// turns angry rather than waking.
+TEST_F(Content, OnlyThePauseMaskSleeps) {
+  struct Words {
+    const char* code;
+    std::vector<std::string> sleep, wake;
+  };
+  const Words words[] = {{"en", {"sleep", "asleep"}, {"wake", "woke"}},
+                         {"fr", {"dort", "dorm", "endormi"}, {"veill"}},
+                         {"de", {"schlaf", "schläf"}, {"weck", "erwach"}}};
+  const std::set<std::string> pause = {"gallery_pause", "desc_pause", "gallery_desc_pause-1", "gallery_desc_pause-2",
+                                       "intro/5/3", "mode_pause"};
+  auto quiet = [](const std::string& key) {
+    return key.starts_with("tutorial_seenNeutral") || key.starts_with("intro/2/1") || key.ends_with("_neutral") ||
+           key.starts_with("gallery_desc_neutral") || key == "gather";
+  };
+  for (const auto& [code, sleep, wake] : words) {
+    SCOPED_TRACE(code);
+    for (const auto& [key, value] : Language::langs.at(code)) {
+      std::string lower = value;
+      for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+      if (!pause.count(key))
+        for (const auto& w : sleep) EXPECT_EQ(lower.find(w), std::string::npos) << key << "=" << value;
+      if (quiet(key))
+        for (const auto& w : wake) EXPECT_EQ(lower.find(w), std::string::npos) << key << "=" << value;
+    }
+  }
+}
+
 TEST_F(Content, LanguageFilesAreWrittenTheWayTheReaderTakesThem) {
   for (const auto& code : kLanguages) {
     std::string file = readFile("assets/lang/" + code + ".lang");
@@ -304,45 +335,71 @@ TEST_F(Content, FontsCoverTheirTexts) {
   }
 }
 
+// The lines a text box shows of `text` that start with a sign French keeps on the line
+// before it, or with the narrow no-break space that holds it there.
+std::vector<std::u32string> linesStartingWithASign(TextBox& box, const std::string& text) {
+  static const std::u32string kSigns = U"\u202F:;!?\u00BB";
+  // As narrow as a field can be: a box that wrapped at its width would break
+  // everywhere it could.
+  box.write(text, 0, 1);
+  std::vector<std::u32string> out;
+  for (const std::u32string& line : box.txt->lines())
+    if (!line.empty() && kSigns.find(line.front()) != std::u32string::npos) out.push_back(line);
+  return out;
+}
+
 // French sets a narrow no-break space before ":", ";", "!", "?" and "»" and after
-// "«", so that the sign never starts a line on its own. The text field breaks lines
-// only at line breaks, never at that space, however narrow the field; and every font
-// must draw the space, or it would vanish from the line.
+// "«", so that the sign never starts a line on its own. Lines break where a value
+// holds "/", which the language tables turn into a line break, and at every line
+// break the text field meets: each French text is laid out as the game writes it,
+// and no line may start with the space or a sign. Every font must draw the space,
+// or it would vanish from the line.
 TEST_F(Content, FrenchSignsKeepTheirNarrowNoBreakSpace) {
   const std::string narrow = "\u202F";
   const std::vector<std::string> after = {":", ";", "!", "?", "\u00BB"};
   std::vector<platform::PxBitmapFontPtr> fonts;
   for (const auto& name : kTextFonts) fonts.push_back(shippedFont(name));
+  // A text box as the game writes with, in each one-page font. First, the check
+  // must catch a bad break.
+  std::map<std::string, std::unique_ptr<TextBox>> boxes;
+  for (const auto& name : kTextFonts)
+    if (name != "chapter")
+      boxes[name] = std::make_unique<TextBox>("assets/fonts/" + name + ".fnt", "assets/fonts/" + name + "_0.png");
+  for (const char* bad : {"Attention\n\u202F: un masque", "Bravo\u202F\n!", "Oui\n\u00BB"})
+    EXPECT_EQ(linesStartingWithASign(*boxes.at("ubuntip"), bad).size(), 1u) << bad;
+
+  Language::set("fr");
   int spaced = 0;
   for (const auto& [key, value] : Language::langs.at("fr")) {
     SCOPED_TRACE(key + "=" + value);
-    // Placeholders are no signs.
-    const std::string text =
+    // As the file writes it: the space before each sign, after "«"; placeholders
+    // are no signs.
+    const std::string written =
         StringTools::replaceAll(StringTools::replaceAll(value, "::n::", "9"), "::reason::", "le disque est plein");
-    const std::vector<std::string> lines = split(text, '/');
-    for (const auto& line : lines) {
-      for (const auto& sign : after) {
-        EXPECT_FALSE(line.starts_with(sign)) << "a line starts with " << sign;
-        for (size_t at = line.find(sign); at != std::string::npos; at = line.find(sign, at + 1))
-          EXPECT_TRUE(at >= narrow.size() && line.compare(at - narrow.size(), narrow.size(), narrow) == 0)
-              << sign << " without the narrow no-break space before it";
-      }
-      for (size_t at = line.find("\u00AB"); at != std::string::npos; at = line.find("\u00AB", at + 1))
-        EXPECT_EQ(line.compare(at + 2, narrow.size(), narrow), 0) << "\u00AB without the narrow no-break space after it";
+    for (const auto& sign : after)
+      for (size_t at = written.find(sign); at != std::string::npos; at = written.find(sign, at + 1))
+        EXPECT_TRUE(at >= narrow.size() && written.compare(at - narrow.size(), narrow.size(), narrow) == 0)
+            << sign << " without the narrow no-break space before it";
+    for (size_t at = written.find("\u00AB"); at != std::string::npos; at = written.find("\u00AB", at + 1))
+      EXPECT_EQ(written.compare(at + 2, narrow.size(), narrow), 0)
+          << "\u00AB without the narrow no-break space after it";
+    // As the player sees it: looked up, its placeholders filled, laid out.
+    const std::string shown = Language::format(Language::get(key).value_or(""),
+                                               Language::Values{{"n", "9"}, {"reason", "le disque est plein"}});
+    for (auto& [name, box] : boxes) EXPECT_TRUE(linesStartingWithASign(*box, shown).empty()) << name;
+    for (const auto& line : split(shown, '\n')) {
       if (line.find(narrow) == std::string::npos) continue;
       ++spaced;
       for (size_t f = 0; f < fonts.size(); ++f) {
         SCOPED_TRACE(kTextFonts[f]);
         platform::PxTextField field(fonts[f]), bare(fonts[f]);
-        field.setMultiLine(true);
-        field.setFieldWidth(1);
         field.setText(line);
         bare.setText(StringTools::replaceAll(line, narrow, ""));
-        EXPECT_EQ(field.numLines(), 1);
         EXPECT_GT(field.textWidth(), bare.textWidth()) << "the narrow space takes no room";
       }
     }
   }
+  Language::set("en");
   EXPECT_GT(spaced, 10);
 }
 

@@ -4,6 +4,8 @@
 
 #include "GameTestSupport.h"
 
+#include <set>
+
 #include "Com.h"
 #include "Flame.h"
 #include "Language.h"
@@ -113,6 +115,48 @@ TEST_F(DrawTest, TheGoalIndicatorTellsWhatToDoNext) {
   s->updateSmallMap();
   EXPECT_EQ(s->target_22->alpha, 1);
   EXPECT_EQ(s->curTargetText->txt->text(), Language::get("backtostart").value());
+}
+
+// Before the colours are paired the label under the goal icon is one instruction,
+// the same after every move, in every language.
+TEST_F(DrawTest, TheGoalLabelKeepsItsWordingFromMoveToMove) {
+  toTitle();
+  auto* s = playLevel(2, 3);  // a colour pair
+  ASSERT_NE(s, nullptr);
+  ASSERT_FALSE(s->gathering);
+  for (const char* code : {"en", "fr", "de"}) {
+    SCOPED_TRACE(code);
+    Language::set(code);
+    std::set<std::string> wordings;
+    for (int move = 0; move < 12; ++move) {
+      s->updateSmallMap();
+      wordings.insert(s->curTargetText->txt->text());
+    }
+    EXPECT_EQ(wordings, std::set<std::string>{Language::get("tutorial_seenStart-1").value_or("?")});
+  }
+  Language::set("en");
+}
+
+// The special labyrinths hold no colours: the label names the mask that ends each.
+TEST_F(DrawTest, TheGoalLabelOfASpecialLabyrinthNamesItsOwnMask) {
+  toTitle();
+  seasonedPlayer();
+  for (const char* labyrinth : {"rainbow", "shadow"}) {
+    SCOPED_TRACE(labyrinth);
+    Save::slot().set("rainbowLabyrinthDone", std::string(labyrinth) == "shadow");
+    auto* s = enterLabyrinth(labyrinth);
+    ASSERT_NE(s, nullptr);
+    for (const char* code : {"en", "fr", "de"}) {
+      SCOPED_TRACE(code);
+      Language::set(code);
+      const auto goal = Language::get(std::string("goal_") + labyrinth);
+      ASSERT_TRUE(goal && !goal->empty());
+      s->updateSmallMap();
+      EXPECT_EQ(s->target_1->alpha, 1);
+      EXPECT_EQ(s->curTargetText->txt->text(), *goal);
+    }
+    Language::set("en");
+  }
 }
 
 TEST_F(DrawTest, TheIronCellsWaitTurnsTheEdgeDotsRed) {

@@ -105,6 +105,33 @@ TEST_F(OpeningTest, TheFirstPlayFaceTakesThreeSecondsAndTheNewMaskIntroductionNi
   EXPECT_EQ(s->chapGroup->numChildren(), 0);
 }
 
+// The introduction puts the mask in the gallery: the quiet mask turns angry in the
+// gather phase, so a player may never step on it while it is quiet.
+TEST_F(OpeningTest, AMaskIsIntroducedOnceThoughThePlayerNeverStepsOnIt) {
+  toTitle();
+  auto allButTheQuietMask = [] {
+    seasonedPlayer();
+    nlohmann::ordered_json gallery = nlohmann::ordered_json::array();
+    for (const std::string& key : Save::slot().getStringArray("maskGallery"))
+      if (key != Save::galleryKey(CellType::NEUTRAL)) gallery.push_back(key);
+    Save::slot().set("maskGallery", gallery);
+  };
+  auto* s = enterLevel(2, 4, allButTheQuietMask);  // a sun and a quiet mask
+  ASSERT_NE(s, nullptr);
+  const auto* intro = s->state.get<S::NewMaskIntro>();
+  ASSERT_TRUE(intro);
+  EXPECT_EQ(intro->kind, CellType::NEUTRAL);
+  game.h().step();
+  EXPECT_TRUE(Save::existMask(CellType::NEUTRAL));
+  const auto saved = savedSlot()["maskGallery"];
+  EXPECT_NE(std::find(saved.begin(), saved.end(), Save::galleryKey(CellType::NEUTRAL)), saved.end());
+
+  // Left before a single step: the next level holding it opens without it.
+  s = enterLevel(2, 4, nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->state.is<S::NewMaskIntro>()) << s->state.name();
+}
+
 TEST_F(OpeningTest, InfoLinesShowOneAtATimeAfterTheirDelay) {
   toTitle();
   auto* s = playLevel(2, 1);

@@ -134,16 +134,19 @@ TEST_F(SetupTest, AReplayAfterASpecialLabyrinthRunsUnderTheChapterGamesRules) {
   EXPECT_EQ(themes, 1);
 }
 
-TEST_F(SetupTest, TheLevelNumberIsTheReplayedPositionOrTheNextLevelToWin) {
+// Counted from 1 as players count, in a replay as in the chapter game.
+TEST_F(SetupTest, TheLevelNumberIsTheReplayedLevelOrTheNextLevelToWinCountedFromOne) {
   toTitle();
   AppStateGame::replay = true;
-  AppStateGame::levelIdx = 0;
-  auto* s = enterLevel(1, 1);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->levelnumber->txt->text(), "0");
+  for (const auto& [position, shown] : {std::pair{0, "1"}, std::pair{2, "3"}}) {
+    AppStateGame::levelIdx = position;
+    auto* s = enterLevel(1, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->levelnumber->txt->text(), shown);
+  }
 
   AppStateGame::replay = false;
-  s = enterLevel(1, 1, [] {
+  auto* s = enterLevel(1, 1, [] {
     seasonedPlayer();
     Save::slot().set("levelCount", 7);
   });

@@ -37,14 +37,14 @@ protected:
 TEST_F(Replay, StepsThroughTheWonLevelsWithWrapAroundShowingEachRecord) {
   auto* picker = openReady({{"levelCount", 2}, {"curChallenge", 0}, {"record", {14, 9}}});
   ASSERT_TRUE(picker);
-  EXPECT_EQ(number(*picker), "0");
+  EXPECT_EQ(number(*picker), "1");  // players count from 1; the slot from 0
   EXPECT_EQ(result(*picker), "Fewest moves so far: 14");
   EXPECT_EQ(picker->levelnumber->x, 250);
   EXPECT_EQ(picker->record->x, 250);
   EXPECT_DOUBLE_EQ(picker->record->y, picker->app->centerY + 150);
 
   const std::vector<std::pair<int, std::string>> steps = {
-      {Keys::RIGHT, "1"}, {Keys::RIGHT, "0"}, {Keys::LEFT, "1"}, {Keys::UP, "0"}, {Keys::DOWN, "1"}};
+      {Keys::RIGHT, "2"}, {Keys::RIGHT, "1"}, {Keys::LEFT, "2"}, {Keys::UP, "1"}, {Keys::DOWN, "2"}};
   for (const auto& [key, expected] : steps) {
     press(key);
     EXPECT_EQ(number(*picker), expected);
@@ -116,7 +116,7 @@ TEST_F(Replay, ASaveClaimingMoreThanTheChapterFileHoldsStaysWithinItsLevels) {
   auto* picker = openReady({{"levelCount", levels + 40}, {"curChallenge", levels + 7}, {"record", {5, 6}}});
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->curIdx, levels - 1);
-  EXPECT_EQ(number(*picker), std::to_string(levels - 1));
+  EXPECT_EQ(number(*picker), std::to_string(levels));
   EXPECT_EQ(result(*picker), "");  // no record for that level: no figure
   press(Keys::RIGHT);
   EXPECT_EQ(picker->curIdx, 0);
@@ -128,7 +128,7 @@ TEST_F(Replay, ASaveClaimingMoreThanTheChapterFileHoldsStaysWithinItsLevels) {
 TEST_F(Replay, WithNoLevelToReplayNothingLaunches) {
   auto* picker = openReady({{"levelCount", 0}, {"curChallenge", 3}});
   ASSERT_TRUE(picker);
-  EXPECT_EQ(number(*picker), "0");
+  EXPECT_EQ(number(*picker), "1");
   press(Keys::RIGHT);
   EXPECT_EQ(picker->curIdx, 0);
   press(Keys::ENTER);

@@ -160,6 +160,42 @@ TEST_P(StartGameRow, PicturesAreEvenlySpacedInARowCentredOnTheStage) {
   Language::langs["fr"]["difficulty_medium"] = shipped;
 }
 
+// Both labyrinths open: five choices, the labyrinths' labels on two lines. The
+// labels stay within their pictures, so the row keeps its even spacing and no two
+// labels stand closer than their pictures do, in every language.
+TEST_P(StartGameRow, WithBothLabyrinthsOpenTheLabelsKeepTheRowEven) {
+  auto* menu = open<AppStateStartGame>({{"levelCount", 50},
+                                        {"rainbowLabyrinthAccess", true},
+                                        {"rainbowLabyrinthDone", true},
+                                        {"shadowLabyrinthDone", true},
+                                        {"maskCount", 1},
+                                        {"maskGallery", {"0"}}});
+  ASSERT_TRUE(menu);
+  game.h().runFor(1);  // the opening fade
+  for (const char* lang : {"de", "fr", "en"}) {
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    menu->setMenu();
+    game.h().step();
+    ASSERT_EQ(menu->menu.size(), 5u);
+    std::vector<platform::Rectangle> frames, labels;
+    for (const auto& choice : menu->menu) {
+      frames.push_back(testing_support::drawnBounds(game.h(), *choice->front));
+      labels.push_back(testing_support::drawnBounds(game.h(), *choice->text));
+    }
+    EXPECT_EQ(menu->menu[0]->text->txt->numLines(), 2);
+    EXPECT_EQ(menu->menu[1]->text->txt->numLines(), 2);
+    const double gap = frames[1].x - frames[0].right();
+    EXPECT_GT(gap, 0);
+    for (size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_LE(labels[i].width, frames[i].width) << "label " << i;
+      if (i + 1 == frames.size()) break;
+      EXPECT_NEAR(frames[i + 1].x - frames[i].right(), gap, 1.0) << "after choice " << i;
+      EXPECT_GE(labels[i + 1].x - labels[i].right(), gap) << "labels " << i << " and " << i + 1;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, StartGameRow, testing_support::commonStages(), testing_support::stageSizeName);
 
 // Where a choice is drawn on the stage: its glow and its label's letters.
