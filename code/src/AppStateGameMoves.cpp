@@ -150,7 +150,7 @@ void AppStateGame::moveMask(double outX, double outY, double inX, double inY, Ol
   }
   colorGroup->visible = false;
   stepsBar->visible = false;
-  help->write("", app->stageHeight - 50);
+  restHelp();
 
   const double outOffset = old == OldMaskState::WasActive ? catalogueY("color", true)
                            : old == OldMaskState::WasMean ? catalogueY("mean", false)
