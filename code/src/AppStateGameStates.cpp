@@ -167,11 +167,13 @@ platform::SpritePtr AppStateGame::addProxy(double alpha) {
   return proxy;
 }
 
-void AppStateGame::clearHelp() { help->write("", app->stageHeight - 50); }
+void AppStateGame::clearHelp() { writeHelp(""); }
+
+void AppStateGame::writeHelp(const std::string& text) { help->write(text, helpY_); }
 
 void AppStateGame::restHelp() {
   const bool pairWaits = lastActivated && Save::slot().getInt("levelCount") < Com::SHOW_MESSAGE;
-  help->write(pairWaits ? Language::get("find_pair").value_or("") : "", app->stageHeight - 50);
+  writeHelp(pairWaits ? Language::get("find_pair").value_or("") : "");
 }
 
 // --- Texts and the opening ---
@@ -234,7 +236,7 @@ void AppStateGame::runDisplayInfo(const States::DisplayInfo& s) {
   if (!infoFade_) infoFade_ = addProxy(1);
   infoFade_->alpha = 1;
   canDisplayInfo = false;
-  timeBox->write(s.text, TIMEBOX_Y);
+  timeBox->write(s.text, infoY_);
   timeBox->visible = true;
   showInfo();
   // The delay gives the line longer, beyond the time to read it.
@@ -302,7 +304,7 @@ void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
 
   const std::string kindName = Language::get("gallery_" + icon).value_or("");
   timeBox->write(Language::format(Language::get("introducing").value_or(""), Language::Values{{"n", kindName}}),
-                 TIMEBOX_Y);
+                 infoY_);
   timeBox->visible = true;
   help->write(Language::get("desc_" + icon).value_or(""), app->stageHeight - 100);
 
@@ -332,7 +334,7 @@ void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
             })
             .onComplete([this, proxy, face] {
               clearHelp();
-              timeBox->write("", TIMEBOX_Y);
+              timeBox->write("", infoY_);
               timeBox->alpha = 1;
               timeBox->visible = false;
               timeBox->update();
@@ -391,7 +393,7 @@ void AppStateGame::runStart() {
   if (tutorial.getBool("firstStep")) {
     tutorial.set("firstStep", false);
     Save::saveSettings();
-    help->write(Language::get("tutorial_firstStep").value_or(""), app->stageHeight - 50);
+    writeHelp(Language::get("tutorial_firstStep").value_or(""));
   }
 }
 
