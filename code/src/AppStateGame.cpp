@@ -82,7 +82,21 @@ void AppStateGame::init() {
   colorGroup = std::make_shared<platform::TileGroup>();
   uilayer->addChild(colorGroup);
 
+  // Along the bottom, from the edge up: the lower path sketch, reaching a path
+  // segment up from its cell; the help line; the row of colours, whose place the
+  // timer bar takes in the gather phase; the fire counter. Each stands clear of the
+  // one under it, moved up as far as it must.
+  constexpr double clearance = 8;
+  const bool tall = app->stageHeight > 700;
+  help = fontBox(tall ? "ubuntip" : "ubuntip_lowres");
+  const double segment = platform::TileSprite(*maplayer, "vmappath").height();
+  const double sketchTop = app->stageHeight - SKETCH_EDGE - segment;
+  helpY_ = std::min(app->stageHeight - 50.0, std::floor(sketchTop - clearance - help->font->lineHeight()));
+  // The upper sketch reaches as far down: the line at the top stands under it.
+  infoY_ = std::max(double(TIMEBOX_Y), std::ceil(SKETCH_EDGE + segment + clearance));
+
   colorBar = std::make_shared<ColorBar>(map->getColors(), colorGroup, !playRainbow);
+  colorBar->bottom = helpY_ - clearance;
   colorBar->draw();
 
   vblock = std::make_shared<platform::TileSprite>(*uilayer, "vblock");
@@ -96,7 +110,6 @@ void AppStateGame::init() {
   requiredFire = curLevel.masks.value_or(0) > 0 ? *curLevel.masks : map->getRequiredFire();
   if (difficulty == Com::EASY && requiredFire > 3) --requiredFire;
 
-  const bool tall = app->stageHeight > 700;
   stepsBar = std::make_shared<StepsBar>(requiredFire);
   stepsBar->x = app->centerAsset(stepsBar->width());
   stepsBar->y = app->stageHeight - stepsBar->height() - (tall ? 95 : 75);
@@ -147,25 +160,19 @@ void AppStateGame::init() {
   timer->x = app->centerAsset(timer->width());
   timer->y = tall ? colorBar->y : colorBar->y + 20;
   timer->alpha = 0;
-  // The lower path sketch reaches a path segment up from its cell: the bar, and the
-  // fire counter above the bar, move up as far as they must to stand clear of it.
-  constexpr double clearance = 8;
-  const double sketchTop = app->stageHeight - SKETCH_EDGE - platform::TileSprite(*maplayer, "vmappath").height();
   const platform::Rectangle bar = timer->getLocalBounds();
-  timer->y = std::min(timer->y, std::floor(sketchTop - clearance - bar.bottom()));
+  timer->y = std::min(timer->y, std::floor(helpY_ - clearance - bar.bottom()));
   stepsBar->y = std::min(stepsBar->y, std::floor(timer->y + bar.y - clearance - stepsBar->height()));
 
   hide = stageCover(0xFF000000, 1);
   addChild(hide);
 
   const std::string bigFont = app->stageWidth > 1300 ? "ubuntu_big" : "ubuntu_big_lowres";
-  const std::string smallFont = tall ? "ubuntip" : "ubuntip_lowres";
 
-  help = fontBox(smallFont);
-  help->write("", app->stageHeight - 50);
+  clearHelp();
   addChild(help);
   timeBox = fontBox(bigFont);
-  timeBox->write("", TIMEBOX_Y);
+  timeBox->write("", infoY_);
   timeBox->visible = false;
   addChild(timeBox);
   textBox = fontBox(bigFont);

@@ -288,6 +288,15 @@ private:
   // whose callbacks copy its values onto tiles and text boxes.
   platform::SpritePtr addProxy(double alpha = 0);
   void clearHelp();
+  // Writes the help line at its place.
+  void writeHelp(const std::string& text);
+  // Clears the help line but for the pair's line, which stays while a beginner's
+  // first colour waits for its twin.
+  void restHelp();
+  // The info line at its own fade, under the curtain.
+  void showInfo();
+  // How long an info line stands before it fades: time to read it.
+  static double readingTime(const std::string& text);
   // The keyboard's and the stick's step towards one side.
   void directionStep(MOVE direction);
   // One stick direction: a step in play, or through the escape menu.
@@ -332,4 +341,10 @@ private:
   std::vector<std::unique_ptr<CellRecord>> fakeCells_;
   // The escape menu's quit entry has faded out: end the program next frame.
   bool quitRequested_ = false;
+  // The y of the help line, clear of the lower path sketch, and of the line at the
+  // top, clear of the upper one.
+  double helpY_ = 0;
+  double infoY_ = 0;
+  // The proxy whose alpha fades the info line on show; null when none shows.
+  platform::SpritePtr infoFade_;
 };

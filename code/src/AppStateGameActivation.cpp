@@ -141,9 +141,8 @@ void AppStateGame::activateCell() {
       state = S::FlameUp{true, S::ChooseMove{}};
       return;
     }
-    if (Save::slot().getInt("levelCount") < Com::SHOW_MESSAGE)
-      help->write(Language::get("find_pair").value_or(""), app->stageHeight - 50);
     lastActivated = &cell;
+    restHelp();
     Sound::flame();
     state = S::FlameUp{false, S::ChooseMove{}};
     return;

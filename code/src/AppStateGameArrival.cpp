@@ -60,7 +60,7 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
   auto hint = [this](std::string info) {
     state = S::DisplayInfo{std::move(info), S::ChooseMove{}, 1};
   };
-  auto activateHelp = [this] { help->write(text("activate"), app->stageHeight - 50); };
+  auto activateHelp = [this] { writeHelp(text("activate")); };
 
   switch (cell.type.index()) {
     case CellType::START:

@@ -4,6 +4,8 @@
 
 #include "AppStateGame.h"
 
+#include <cmath>
+
 #include "App.h"
 #include "Com.h"
 #include "Elapsed.h"
@@ -150,7 +152,7 @@ void AppStateGame::moveMask(double outX, double outY, double inX, double inY, Ol
   }
   colorGroup->visible = false;
   stepsBar->visible = false;
-  help->write("", app->stageHeight - 50);
+  restHelp();
 
   const double outOffset = old == OldMaskState::WasActive ? catalogueY("color", true)
                            : old == OldMaskState::WasMean ? catalogueY("mean", false)
@@ -275,8 +277,11 @@ void AppStateGame::updateSmallMap(bool red) {
       target_2->alpha = 1;
       const std::string gather = Language::get("gather").value_or("");
       curTargetText->write(gather.substr(0, gather.find('\n')), textY, textWidth);
-      rqText->write(std::to_string(stepsBar->remaining), T->y - 30, 200);
-      rqText->x = T->x - 50;
+      // The number stands beside the icon, clear of its rim: its field centres it.
+      constexpr int numberWidth = 200;
+      constexpr double gap = 8;
+      rqText->write(std::to_string(stepsBar->remaining), T->y - 30, numberWidth);
+      rqText->x = std::ceil(T->x + T->width() / 2 + gap - (numberWidth - rqText->txt->textWidth()) / 2);
     } else {
       target_22->alpha = 1;
       curTargetText->write(Language::get("backtostart").value_or(""), textY, textWidth);

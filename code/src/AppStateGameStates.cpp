@@ -21,6 +21,7 @@
 #include "StepsBar.h"
 #include "TextBox.h"
 #include "platform/Actuate.h"
+#include "platform/PxBitmapFont.h"
 
 using platform::Actuate;
 using platform::Quad;
@@ -117,6 +118,7 @@ void AppStateGame::update() {
   }
   // An animation's completion may have replaced the state since the time ran out.
   if (timeUp && !launchedTimeUp) state = S::TimeUp{};
+  if (infoFade_) showInfo();
 
   // The handlers replace `state`; they run on a copy so their argument outlives that.
   const States current = state;
@@ -165,12 +167,19 @@ platform::SpritePtr AppStateGame::addProxy(double alpha) {
   return proxy;
 }
 
-void AppStateGame::clearHelp() { help->write("", app->stageHeight - 50); }
+void AppStateGame::clearHelp() { writeHelp(""); }
+
+void AppStateGame::writeHelp(const std::string& text) { help->write(text, helpY_); }
+
+void AppStateGame::restHelp() {
+  const bool pairWaits = lastActivated && Save::slot().getInt("levelCount") < Com::SHOW_MESSAGE;
+  writeHelp(pairWaits ? Language::get("find_pair").value_or("") : "");
+}
 
 // --- Texts and the opening ---
 
 void AppStateGame::runContinue(const States::Continue& s) {
-  clearHelp();
+  restHelp();
   updateSmallMap();
   currentlyPlayingAction = false;
   state = *s.next;
@@ -223,25 +232,40 @@ void AppStateGame::runHideText(const States::HideText& s) {
 
 void AppStateGame::runDisplayInfo(const States::DisplayInfo& s) {
   state = *s.next;
-  if (!canDisplayInfo) return;
+  // The newest line wins: one still on show gives way, its fade overwritten unseen.
+  if (!infoFade_) infoFade_ = addProxy(1);
+  infoFade_->alpha = 1;
   canDisplayInfo = false;
-  auto proxy = addProxy(1);
-  timeBox->write(s.text, TIMEBOX_Y);
-  timeBox->alpha = 0;
+  timeBox->write(s.text, infoY_);
   timeBox->visible = true;
-  Actuate::tween(proxy, 0.4, {.alpha = 0})
+  showInfo();
+  // The delay gives the line longer, beyond the time to read it.
+  const platform::SpritePtr fade = infoFade_;
+  Actuate::tween(fade, 0.4, {.alpha = 0})
       .ease(Quad::easeIn)
-      .delay(0.4 + s.delay)
-      .onUpdate([this, proxy] {
-        timeBox->alpha = proxy->alpha;
-        timeBox->update();
-      })
-      .onComplete([this, proxy] {
+      .delay(readingTime(s.text) + s.delay)
+      .onUpdate([this] { showInfo(); })
+      .onComplete([this, fade] {
+        removeChild(fade);
+        infoFade_.reset();
         timeBox->visible = false;
         timeBox->alpha = 1;
-        removeChild(proxy);
+        timeBox->update();
         canDisplayInfo = true;
       });
+}
+
+void AppStateGame::showInfo() {
+  // The line lies above the curtain in the display list, for the new-mask
+  // introduction; a line of play goes with play when the curtain falls.
+  timeBox->alpha = infoFade_->alpha * (1 - hide->alpha);
+  timeBox->update();
+}
+
+double AppStateGame::readingTime(const std::string& text) {
+  size_t letters = 0;
+  for (const char32_t c : platform::PxBitmapFont::decodeUtf8(text)) letters += c != U'\n';
+  return 1.5 + 0.05 * double(letters);
 }
 
 void AppStateGame::runShowFace(const States::ShowFace& s) {
@@ -283,7 +307,7 @@ void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
 
   const std::string kindName = Language::get("gallery_" + icon).value_or("");
   timeBox->write(Language::format(Language::get("introducing").value_or(""), Language::Values{{"n", kindName}}),
-                 TIMEBOX_Y);
+                 infoY_);
   timeBox->visible = true;
   help->write(Language::get("desc_" + icon).value_or(""), app->stageHeight - 100);
 
@@ -313,7 +337,7 @@ void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
             })
             .onComplete([this, proxy, face] {
               clearHelp();
-              timeBox->write("", TIMEBOX_Y);
+              timeBox->write("", infoY_);
               timeBox->alpha = 1;
               timeBox->visible = false;
               timeBox->update();
@@ -372,7 +396,7 @@ void AppStateGame::runStart() {
   if (tutorial.getBool("firstStep")) {
     tutorial.set("firstStep", false);
     Save::saveSettings();
-    help->write(Language::get("tutorial_firstStep").value_or(""), app->stageHeight - 50);
+    writeHelp(Language::get("tutorial_firstStep").value_or(""));
   }
 }
 

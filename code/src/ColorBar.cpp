@@ -1,6 +1,7 @@
 #include "ColorBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "App.h"
 #include "GameError.h"
@@ -30,13 +31,14 @@ bool ColorBar::has(const std::string& colour) const {
 
 namespace {
 
-// Centres the i-th tile (from 1) of a row of `count` along the bottom of the stage.
-void place(platform::TileSprite& tile, int i, int count) {
+// Centres the i-th tile (from 1) of a row of `count` along the bottom of the stage,
+// its lower edge no lower than `bottom`.
+void place(platform::TileSprite& tile, int i, int count, double bottom) {
   const App& app = *App::instance;
   double w = tile.width();
   double h = tile.height();
   tile.x = app.centerX - (w + 10) * count * 0.5 + (w + 10) * i - w + 5;
-  tile.y = app.stageHeight - h - 60;
+  tile.y = std::min(app.stageHeight - h - 60, std::floor(bottom - h / 2));
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ void ColorBar::draw() {
   for (const auto& [colour, value] : pics) {
     auto tile = std::make_shared<platform::TileSprite>(layer, "done_" + colour);
     group->addChild(tile);
-    place(*tile, ++i, count);
+    place(*tile, ++i, count, bottom);
     y = tile->y;
   }
 }
@@ -61,7 +63,7 @@ void ColorBar::update(bool active, const std::string& pic) {
   for (const auto& [colour, value] : pics) {
     auto tile = std::make_shared<platform::TileSprite>(layer, "done_" + colour);
     group->addChild(tile);
-    place(*tile, ++i, count);
+    place(*tile, ++i, count, bottom);
     if (active && colour == pic) {
       auto flame = std::make_shared<platform::TileSprite>(layer, "flame");
       group->addChild(flame);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ public:
 
   // The y of the row, set by draw(); the timer bar is placed by it.
   double y = 0;
+  // The lowest the tiles may reach: the row rises above what lies under it.
+  double bottom = std::numeric_limits<double>::infinity();
   bool enabled = true;
   // The colours still to confirm, in the order first listed, each with -1.
   std::vector<std::pair<std::string, int>> pics;

@@ -1,14 +1,19 @@
 // Where the game screen's pieces are seen, at the two stage sizes the game is most
 // often played at (standard and high-resolution art) and on a stage low enough to
-// take the smaller fonts and closer bottom row: the goal text under its icon,
-// the escape menu in the middle of the stage, the lower path sketch clear of the
-// timer bar and the fire counter clear of the bar.
+// take the smaller fonts and closer bottom row: the goal text under its icon and
+// the fire count beside it, the escape menu in the middle of the stage, every path
+// sketch clear of every text, and the timer bar and the fire counter at their
+// places, clear of each other, of the help line and of the lower sketch.
 
 #include "GameTestSupport.h"
 
+#include <map>
+
 #include "StageSizes.h"
 
+#include "ColorBar.h"
 #include "Com.h"
+#include "Language.h"
 #include "LevelTimer.h"
 #include "Menu.h"
 #include "MiniMap.h"
@@ -96,15 +101,41 @@ TEST_P(Layout, TheEscapeMenuIsSeenInTheMiddleOfTheStage) {
   }
 }
 
-TEST_P(Layout, InTheGatherPhaseTheLowerSketchTheTimerBarAndTheFireCounterStandApart) {
+// From the stage's bottom edge up: the lower sketch, the help line, the row of
+// colours, whose place the timer bar takes once every colour is confirmed, and the
+// fire counter.
+TEST_P(Layout, InTheGatherPhaseTheSketchTheHelpLineTheTimerBarAndTheFireCounterStandApart) {
   auto* s = play();
   ASSERT_NE(s, nullptr);
-  // The gather phase as its start leaves the screen: the bar faded in, the counter
-  // shown, the overlays drawn again.
+  const StageSize stage = GetParam();
+  struct Places {
+    int width, height;
+    double timerX, timerY, counterX, counterY;
+  };
+  const Places pinned[] = {
+      {1280, 720, 334, 570, 548, 492}, {1920, 1080, 654, 930, 868, 852}, {1280, 700, 334, 558, 548, 480}};
+  for (const Places& p : pinned) {
+    if (p.width != stage.width || p.height != stage.height) continue;
+    EXPECT_EQ(s->timer->x, p.timerX);
+    EXPECT_EQ(s->timer->y, p.timerY);
+    EXPECT_EQ(s->stepsBar->x, p.counterX);
+    EXPECT_EQ(s->stepsBar->y, p.counterY);
+  }
+
+  // The row of colours, as it stands in the colour phase.
+  const Rectangle colours = drawnBounds(game.h(), [&](bool shown) {
+    s->colorGroup->visible = shown;
+    s->uilayer->render();
+  });
+  // The gather phase as its start leaves the screen: every colour confirmed, the
+  // bar faded in, the counter shown, the overlays drawn again.
+  for (const auto& [colour, marker] : std::vector(s->colorBar->pics)) s->colorBar->confirmColor(colour);
+  s->colorBar->update(false, "");
   s->gathering = true;
   s->timer->alpha = 1;
   s->stepsBar->visible = true;
   s->updateSmallMap();
+  s->help->write(Language::get("activate").value(), s->help->y);
   // The lower sketch: the tiles of the sketches below the middle of the stage.
   std::vector<std::shared_ptr<platform::TileBase>> lower;
   for (const auto& tile : s->minimapGroup->children())
@@ -114,14 +145,98 @@ TEST_P(Layout, InTheGatherPhaseTheLowerSketchTheTimerBarAndTheFireCounterStandAp
     for (const auto& tile : lower) tile->visible = shown;
     s->maplayer->render();
   });
+  const Rectangle help = drawnBounds(game.h(), *s->help);
   const Rectangle bar = drawnBounds(game.h(), *s->timer);
   const Rectangle counter = drawnBounds(game.h(), *s->stepsBar);
   ASSERT_FALSE(sketch.isEmpty());
+  ASSERT_FALSE(help.isEmpty());
   ASSERT_FALSE(bar.isEmpty());
   ASSERT_FALSE(counter.isEmpty());
-  EXPECT_FALSE(meet(sketch, bar)) << "sketch from y " << sketch.y << ", bar down to " << bar.bottom();
-  EXPECT_FALSE(meet(counter, bar)) << "counter down to " << counter.bottom() << ", bar from y " << bar.y;
-  EXPECT_GT(sketch.bottom(), GetParam().height - 30);  // the sketch itself has not moved
+  ASSERT_FALSE(colours.isEmpty());
+  EXPECT_GE(help.y, colours.bottom()) << "colours down to " << colours.bottom() << ", help line from y " << help.y;
+  EXPECT_GE(sketch.y, help.bottom()) << "help line down to " << help.bottom() << ", sketch from y " << sketch.y;
+  EXPECT_GE(help.y, bar.bottom()) << "bar down to " << bar.bottom() << ", help line from y " << help.y;
+  EXPECT_GE(bar.y, counter.bottom()) << "counter down to " << counter.bottom() << ", bar from y " << bar.y;
+  EXPECT_GE(bar.x, 0);
+  EXPECT_LE(bar.right(), stage.width);
+  EXPECT_GT(sketch.bottom(),
+            stage.height - 30);  // the sketch itself has not moved
+}
+
+TEST_P(Layout, TheFireCountStandsBesideItsIconClearOfItsRim) {
+  auto* s = play();
+  ASSERT_NE(s, nullptr);
+  s->gathering = true;
+  s->requiredFire = 12;
+  for (int remaining : {1, 12}) {
+    SCOPED_TRACE(remaining);
+    s->stepsBar->remaining = remaining;
+    s->updateSmallMap();
+    const Rectangle icon = tileSeen(*s, *s->target_2);
+    const Rectangle count = drawnBounds(game.h(), *s->rqText);
+    ASSERT_FALSE(icon.isEmpty());
+    ASSERT_FALSE(count.isEmpty());
+    EXPECT_FALSE(meet(icon, count)) << "icon to x " << icon.right() << ", count from x " << count.x;
+    EXPECT_GE(count.x, icon.right());
+    EXPECT_LE(count.x, icon.right() + 20);  // beside it, not far off
+    EXPECT_GT(centreY(count), icon.y);
+    EXPECT_LT(centreY(count), icon.bottom());
+  }
+}
+
+// A start cell with a neighbour on every side, each with every exit: the four
+// sketches at their fullest, against every line the help line, the line at the
+// top and the goal text are written with, in every language.
+TEST_P(Layout, EverySketchStandsClearOfEveryText) {
+  toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
+  auto* s = playLevel(4, 1);
+  ASSERT_NE(s, nullptr);
+  s->updateSmallMap();
+  const double cx = s->app->centerX, cy = s->app->centerY;
+  std::map<std::string, std::vector<std::shared_ptr<platform::TileBase>>> sides;
+  for (const auto& tile : s->minimapGroup->children()) {
+    const char* side = tile->y < cy - 100 ? "upper" : tile->y > cy + 100 ? "lower" : tile->x < cx ? "left" : "right";
+    sides[side].push_back(tile);
+  }
+  ASSERT_EQ(sides.size(), 4u);
+  std::map<std::string, Rectangle> sketches;
+  for (const auto& [side, tiles] : sides) {
+    sketches[side] = drawnBounds(game.h(), [&, &tiles = tiles](bool shown) {
+      for (const auto& tile : tiles) tile->visible = shown;
+      s->maplayer->render();
+    });
+    ASSERT_FALSE(sketches[side].isEmpty()) << side;
+  }
+
+  auto clear = [&](const std::string& what, TextBox& box) {
+    const Rectangle text = drawnBounds(game.h(), box);
+    ASSERT_FALSE(text.isEmpty()) << what;
+    for (const auto& [side, sketch] : sketches)
+      EXPECT_FALSE(meet(text, sketch)) << what << " meets the " << side << " sketch: text from y " << text.y << " to "
+                                       << text.bottom() << ", sketch from y " << sketch.y << " to " << sketch.bottom();
+  };
+  for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    for (const char* key : {"tutorial_firstStep", "activate", "find_pair"}) {
+      s->help->write(Language::get(key).value(), s->help->y);
+      clear(key, *s->help);
+    }
+    s->help->write("", s->help->y);
+    for (const char* key : {"tutorial_seenMean-1", "tutorial_seenStartActive", "mode_weird", "gallery_add"}) {
+      s->state = S::DisplayInfo{Language::get(key).value(), S::ChooseMove{}, 0};
+      game.h().step();
+      clear(key, *s->timeBox);
+    }
+    s->timeBox->visible = false;
+    for (const bool gathering : {false, true}) {
+      s->gathering = gathering;
+      s->updateSmallMap();
+      clear("the goal text", *s->curTargetText);
+      if (gathering) clear("the fire count", *s->rqText);
+    }
+    s->gathering = false;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, Layout,

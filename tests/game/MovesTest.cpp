@@ -166,6 +166,32 @@ TEST_F(MovesTest, AnIronCellHoldsTheMaskTwoSecondsOnEveryVisit) {
   }
 }
 
+// The iron's "lets go" line comes 2 s after its "holds you" line, which is still
+// being read: the newer line takes its place and stands its own time.
+TEST_F(MovesTest, TheIronsReleaseLineReplacesItsHoldLine) {
+  toTitle();
+  auto* s = playLevel(2, 2);
+  moveBy(LEFT);
+  const std::string holds = Language::get("mode_iron").value();
+  const std::string letsGo = Language::get("mode_iron_ok").value();
+  const double t0 = now();
+  game.h().keyPress(RIGHT);
+  game.h().step();
+  ASSERT_TRUE(s->state.is<S::WaitIron>());
+  auto lineAt = [&](double t) {
+    game.h().runUntil([&] { return now() - t0 >= t; }, 10);
+    return s->timeBox->visible && s->timeBox->alpha == 1 ? s->timeBox->txt->text() : "";
+  };
+  EXPECT_EQ(lineAt(0.05), holds);
+  EXPECT_EQ(lineAt(1.95), holds);
+  EXPECT_EQ(lineAt(2.1), letsGo);
+  EXPECT_TRUE(s->state.is<S::ChooseMove>());
+  // Read from 2 s on: 1.5 s, 50 ms a letter and the release's 0.1 s.
+  const double stands = 2 + 1.5 + 0.05 * double(letsGo.size()) + 0.1;
+  EXPECT_EQ(lineAt(stands - 0.1), letsGo);
+  EXPECT_EQ(lineAt(stands + 0.5), "");
+}
+
 TEST_F(MovesTest, ABrokenCellIsGoneOnceLeftEvenForAFakeCell) {
   toTitle();
   auto* s = playLevel(2, 2);

@@ -132,38 +132,64 @@ TEST_F(OpeningTest, AMaskIsIntroducedOnceThoughThePlayerNeverStepsOnIt) {
   EXPECT_FALSE(s->state.is<S::NewMaskIntro>()) << s->state.name();
 }
 
-TEST_F(OpeningTest, InfoLinesShowOneAtATimeAfterTheirDelay) {
+// The line at the top shows at once at full opacity and stands 1.5 s and 50 ms a
+// letter, the delay on top, then fades in 0.4 s; play goes on under it.
+TEST_F(OpeningTest, InfoLinesStandLongEnoughToReadAndTheNewestWins) {
   toTitle();
   auto* s = playLevel(2, 1);
   ASSERT_NE(s, nullptr);
-
-  s->state = S::DisplayInfo{"first", S::ChooseMove{}, 1};
-  game.h().step();
-  EXPECT_TRUE(s->state.is<S::ChooseMove>());  // play goes on under the line
   const double t0 = now();
   auto alphaAt = [&](double t) {
-    game.h().runUntil([&] { return now() - t0 >= t; }, 5);
+    game.h().runUntil([&] { return now() - t0 >= t; }, 10);
     return s->timeBox->visible ? s->timeBox->alpha : 0.0;
   };
-  EXPECT_EQ(alphaAt(0.5), 0);
+  auto show = [&](const std::string& text, double delay, S next = S::ChooseMove{}) {
+    s->state = S::DisplayInfo{text, std::move(next), delay};
+    game.h().step();
+  };
 
-  // A second line while the first is on its way is dropped; its next state holds.
-  s->state = S::DisplayInfo{"second", S::WaitIron{}, 0};
-  game.h().step();
-  EXPECT_TRUE(s->state.is<S::WaitIron>());
-  EXPECT_EQ(s->timeBox->txt->text(), "first");
+  // 20 letters: 2.5 s to read; accents count as one letter, line breaks as none.
+  show("Twenty letters here.", 0, S::WaitIron{});
+  EXPECT_TRUE(s->state.is<S::WaitIron>());  // play goes on under the line
   s->state = S::ChooseMove{};
-
-  EXPECT_EQ(alphaAt(1.35), 0);
-  EXPECT_GT(alphaAt(1.45), 0.9);
-  EXPECT_EQ(alphaAt(1.9), 0);
+  EXPECT_EQ(s->timeBox->txt->text(), "Twenty letters here.");
+  EXPECT_EQ(alphaAt(0.02), 1);
+  EXPECT_EQ(alphaAt(2.45), 1);
+  const double fading = alphaAt(2.75);
+  EXPECT_GT(fading, 0);
+  EXPECT_LT(fading, 1);
+  EXPECT_EQ(alphaAt(2.95), 0);
   EXPECT_FALSE(s->timeBox->visible);
   EXPECT_EQ(s->timeBox->alpha, 1);
+  EXPECT_TRUE(s->canDisplayInfo);
 
-  // Once it is gone the next line shows.
-  s->state = S::DisplayInfo{"third", S::ChooseMove{}, 0};
-  game.h().step();
-  EXPECT_EQ(s->timeBox->txt->text(), "third");
+  // The delay adds to the time to read: "Déjà\nvu" has 6 letters, 1.8 s, and 1 s more.
+  const double t1 = now() - t0;
+  show("D\u00e9j\u00e0\nvu", 1);
+  EXPECT_EQ(alphaAt(t1 + 2.75), 1);
+  EXPECT_EQ(alphaAt(t1 + 3.25), 0);
+
+  // A line arriving while one shows replaces it at once and stands its own time;
+  // the first one's fade no longer touches it.
+  const double t2 = now() - t0;
+  show("An iron mask.", 0);  // 13 letters: 2.15 s
+  EXPECT_FALSE(s->canDisplayInfo);
+  EXPECT_EQ(alphaAt(t2 + 1.0), 1);
+  show("It lets go.", 0);  // 11 letters: 2.05 s
+  EXPECT_EQ(s->timeBox->txt->text(), "It lets go.");
+  EXPECT_EQ(alphaAt(t2 + 1.02), 1);
+  EXPECT_EQ(alphaAt(t2 + 2.6), 1) << "the first line's fade took the second one";
+  EXPECT_EQ(alphaAt(t2 + 3.0), 1);
+  EXPECT_EQ(alphaAt(t2 + 3.5), 0);
+  EXPECT_TRUE(s->canDisplayInfo);
+
+  // The line goes with play under the falling curtain and comes back with it.
+  const double t3 = now() - t0;
+  show("Under the curtain.", 0);
+  s->hide->alpha = 1;
+  EXPECT_EQ(alphaAt(t3 + 0.1), 0);
+  s->hide->alpha = 0;
+  EXPECT_EQ(alphaAt(t3 + 0.2), 1);
 }
 
 TEST_F(OpeningTest, TheEndOfTheTimeIsDetectedBeforeAnyStateRuns) {

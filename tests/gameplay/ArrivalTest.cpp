@@ -119,7 +119,7 @@ TEST_F(Arrival, ANewKindIsAnnouncedOnceAndKeptInTheGallery) {
   const Json saved = savedSlot()["maskGallery"];
   EXPECT_NE(std::find(saved.begin(), saved.end(), Json(neutral)), saved.end());
 
-  g.h().runFor(1);  // the line is gone
+  g.h().runFor(3.5);  // the line has been read and is gone
   ASSERT_TRUE(walk({RIGHT, LEFT}));
   EXPECT_EQ(info(), "");
   EXPECT_EQ(plays("flameup"), flameups + 1);

@@ -71,4 +71,53 @@ TEST_F(ColourPairs, AnotherColourDropsThePendingOneAndThePendingCellItselfDoesNo
   EXPECT_FALSE(cell(3).state.active);
 }
 
+// A beginner's first colour asks for its twin on the help line, which stays through
+// the rising flame, moves and other lines until the pair is confirmed; a colour that
+// drops the pending one starts its own pair and asks again.
+TEST_F(ColourPairs, TheTwinLineStaysUntilThePairIsConfirmed) {
+  AppStateGame* s = play(5, 1, {{"levelCount", 2}});
+  const std::string twin = text("find_pair");
+  auto helpLine = [&] { return s->help->txt->text(); };
+  ASSERT_TRUE(left());
+  ASSERT_TRUE(activate());
+  EXPECT_EQ(helpLine(), twin);
+  g.h().runFor(2);
+  EXPECT_EQ(helpLine(), twin) << "the rising flame's end took it";
+
+  ASSERT_TRUE(down());  // blue: drops the red one and asks for its own twin
+  ASSERT_TRUE(activate());
+  EXPECT_EQ(s->lastActivated, &cell(3));
+  EXPECT_EQ(helpLine(), twin);
+
+  // On the way: through the slide, and past a line that takes the help line's place.
+  ASSERT_TRUE(up());
+  EXPECT_EQ(helpLine(), twin);
+  g.h().keyPress(platform::KeyCode::RIGHT);
+  g.h().step(4);
+  EXPECT_TRUE(s->keypressed) << "the mask is still sliding";
+  EXPECT_EQ(helpLine(), twin);
+  ASSERT_TRUE(until<S::ChooseMove>());
+  s->help->write(text("activate"), s->app->stageHeight - 50);
+  ASSERT_TRUE(right());
+  ASSERT_TRUE(down());
+  EXPECT_EQ(helpLine(), twin);
+
+  ASSERT_TRUE(activate());  // blue's twin: confirmed
+  EXPECT_EQ(s->lastActivated, nullptr);
+  EXPECT_EQ(helpLine(), "");
+  ASSERT_TRUE(up());
+  EXPECT_EQ(helpLine(), "");
+}
+
+// From the sixth won level on no line asks for the twin.
+TEST_F(ColourPairs, NoTwinLineOnceSixLevelsAreWon) {
+  AppStateGame* s = play(5, 1, {{"levelCount", 6}});
+  ASSERT_TRUE(left());
+  ASSERT_TRUE(activate());
+  EXPECT_NE(s->lastActivated, nullptr);
+  EXPECT_EQ(s->help->txt->text(), "");
+  ASSERT_TRUE(right());
+  EXPECT_EQ(s->help->txt->text(), "");
+}
+
 }  // namespace

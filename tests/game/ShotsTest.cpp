@@ -1,0 +1,106 @@
+// Pictures of the game screen for a person to look at, at the usual screen sizes and
+// in every language: a colour pair waiting for its twin, and the gather phase, each
+// on the start cell of a shipped level with a path sketch on every side and a line at
+// the top. Taken only when ORVANEL_SHOTS names the folder to write them to:
+//   ORVANEL_SHOTS=/tmp/shots build/asan/tests/game_tests --gtest_filter='*Shots*'
+
+#include "GameTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Com.h"
+#include "Language.h"
+#include "StageSizes.h"
+#include "platform/Events.h"
+
+namespace game_test {
+namespace {
+
+using platform::KeyCode::DOWN;
+using platform::KeyCode::LEFT;
+using platform::KeyCode::RIGHT;
+using platform::KeyCode::SPACE;
+using platform::KeyCode::UP;
+using testing_support::StageSize;
+
+class Shots : public GameFixture, public ::testing::WithParamInterface<StageSize> {
+protected:
+  Shots() : GameFixture(GetParam().width, GetParam().height) {}
+
+  void SetUp() override {
+    const char* dir = std::getenv("ORVANEL_SHOTS");
+    if (!dir || !*dir) GTEST_SKIP() << "pictures are taken when ORVANEL_SHOTS names a folder";
+    dir_ = dir;
+    std::filesystem::create_directories(dir_);
+    GameFixture::SetUp();
+  }
+
+  // Frames until play takes input, the texts on the way read and passed.
+  bool untilPlay(double seconds) {
+    return game.h().runUntil(
+        [this] {
+          auto* s = screen();
+          if (s && s->state.is<S::WaitText>()) game.h().keyPress(SPACE);
+          return s && s->state.is<S::ChooseMove>();
+        },
+        seconds);
+  }
+  // A key as a player presses it, then frames until play takes input again.
+  bool press(int key) {
+    game.h().keyPress(key);
+    game.h().step(2);
+    return untilPlay(15);
+  }
+
+  void save(const std::string& what, const std::string& lang) {
+    const std::string name =
+        "game_" + what + "_" + testing_support::stageSizeName({GetParam(), 0}) + "_" + lang + ".png";
+    EXPECT_TRUE(game.h().savePNG(dir_ + "/" + name)) << name;
+  }
+
+  std::string dir_;
+};
+
+// The second level of the second chapter: a quiet mask on each side of the start,
+// a colour at each corner.
+//   red  NN  blue
+//   NN   SS  NN
+//   blue NN  red
+TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
+  toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
+  for (const char* lang : {"en", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    Chapter::use("chapters");
+    // A beginner who knows every mask and still gets the hints.
+    seasonedPlayer();
+    Save::slot().set("levelCount", 2);
+    Save::slot().set("curChapter", 2);
+    Save::slot().set("curLevel", 2);
+    for (const char* hint : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(hint, 0);
+    Save::saveSettings();
+    App::instance->setState<AppStateGame>();
+    App::instance->enterNextState();
+    ASSERT_TRUE(untilPlay(30));
+
+    // Red at the top left is lit; back on the start by the quiet mask above it,
+    // whose hint is still at the top.
+    for (int key : {UP, LEFT, SPACE, RIGHT, DOWN}) ASSERT_TRUE(press(key));
+    save("pair", lang);
+
+    // Both pairs confirmed, the gather phase announced and begun; back on the
+    // start, which tells what it is for, by the quiet mask on its right.
+    for (int key : {DOWN, RIGHT, SPACE, LEFT, LEFT, SPACE, UP, UP, RIGHT, RIGHT, SPACE, DOWN, LEFT})
+      ASSERT_TRUE(press(key));
+    ASSERT_TRUE(screen()->gathering);
+    save("gather", lang);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Shots,
+                         ::testing::Values(StageSize{1280, 720}, StageSize{1920, 1080}, StageSize{3840, 2160}),
+                         testing_support::stageSizeName);
+
+}  // namespace
+}  // namespace game_test
