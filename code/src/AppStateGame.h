@@ -295,6 +295,13 @@ private:
   void restHelp();
   // The info line at its own fade, under the curtain.
   void showInfo();
+  // Writes the line at the top, within the room the goal in the corner leaves: a
+  // line too wide is broken at the space nearest its middle, and made smaller only
+  // when even its halves are too wide.
+  void writeInfo(const std::string& text);
+  // The width the line at the top may take, centred between the goal's icon, label
+  // and fire count and their mirror image.
+  double infoRoom() const;
   // How long an info line stands before it fades: time to read it.
   static double readingTime(const std::string& text);
   // The keyboard's and the stick's step towards one side.

@@ -3,6 +3,8 @@
 
 #include "AppStateGame.h"
 
+#include <algorithm>
+
 #include <climits>
 
 #include "App.h"
@@ -19,6 +21,7 @@
 #include "SmallMap.h"
 #include "Sound.h"
 #include "StepsBar.h"
+#include "StringTools.h"
 #include "TextBox.h"
 #include "platform/Actuate.h"
 #include "platform/PxBitmapFont.h"
@@ -236,7 +239,7 @@ void AppStateGame::runDisplayInfo(const States::DisplayInfo& s) {
   if (!infoFade_) infoFade_ = addProxy(1);
   infoFade_->alpha = 1;
   canDisplayInfo = false;
-  timeBox->write(s.text, infoY_);
+  writeInfo(s.text);
   timeBox->visible = true;
   showInfo();
   // The delay gives the line longer, beyond the time to read it.
@@ -260,6 +263,55 @@ void AppStateGame::showInfo() {
   // introduction; a line of play goes with play when the curtain falls.
   timeBox->alpha = infoFade_->alpha * (1 - hide->alpha);
   timeBox->update();
+}
+
+double AppStateGame::infoRoom() const {
+  constexpr double clearance = 8;
+  const auto rightOf = [](const TextBox& box) {
+    return box.txt ? box.x + (box.txt->fieldWidth() + box.txt->textWidth()) / 2 : 0.0;
+  };
+  // The fire count may come and grow while a line stands: room is kept for two
+  // figures beside the icon.
+  platform::PxTextField count(rqText->font);
+  count.setText("88");
+  const double iconRight = target_1->x + target_1->width() / 2;
+  const double goalRight = std::max({iconRight + 8 + count.textWidth(), rightOf(*curTargetText), iconRight});
+  return std::max(0.0, app->stageWidth - 2 * (goalRight + clearance));
+}
+
+void AppStateGame::writeInfo(const std::string& text) {
+  const double room = infoRoom();
+  const auto width = [this](const std::string& line) {
+    platform::PxTextField field(timeBox->font);
+    field.setText(line);
+    return field.textWidth();
+  };
+  std::string fitted;
+  for (const std::string& line : StringTools::split(text, '\n')) {
+    if (!fitted.empty()) fitted += '\n';
+    // A line too wide breaks where its two halves are most even.
+    std::string best = line;
+    double widest = width(line);
+    if (widest > room) {
+      for (size_t at = line.find(' '); at != std::string::npos; at = line.find(' ', at + 1)) {
+        const double w = std::max(width(line.substr(0, at)), width(line.substr(at + 1)));
+        if (w < widest) {
+          widest = w;
+          best = line.substr(0, at) + '\n' + line.substr(at + 1);
+        }
+      }
+    }
+    fitted += best;
+  }
+  timeBox->scaleX = timeBox->scaleY = 1;
+  timeBox->x = 0;
+  timeBox->write(fitted, infoY_);
+  const double widest = timeBox->txt->textWidth();
+  if (widest > room && widest > 0) {
+    const double k = room / widest;
+    timeBox->scaleX = timeBox->scaleY = k;
+    timeBox->x = std::round(app->stageWidth * (1 - k) / 2);
+  }
 }
 
 double AppStateGame::readingTime(const std::string& text) {
@@ -306,8 +358,7 @@ void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
   Sound::haiku();
 
   const std::string kindName = Language::get("gallery_" + icon).value_or("");
-  timeBox->write(Language::format(Language::get("introducing").value_or(""), Language::Values{{"n", kindName}}),
-                 infoY_);
+  writeInfo(Language::format(Language::get("introducing").value_or(""), Language::Values{{"n", kindName}}));
   timeBox->visible = true;
   help->write(Language::get("desc_" + icon).value_or(""), app->stageHeight - 100);
 

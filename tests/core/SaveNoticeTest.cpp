@@ -57,7 +57,7 @@ TEST_P(SaveNoticeTest, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
   const platform::Rectangle goal{game.target_1->x - game.target_1->width() / 2,
                                  game.target_1->y - game.target_1->height() / 2, game.target_1->width(),
                                  game.target_1->height()};
-  game.timeBox->write("A new mask for your gallery", AppStateGame::TIMEBOX_Y);
+  game.timeBox->write("A new mask for your gallery", game.timeBox->y);  // where the screen writes its lines
   game.timeBox->visible = true;
   game.timeBox->alpha = 1;
   game.timeBox->update();

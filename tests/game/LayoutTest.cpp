@@ -239,6 +239,52 @@ TEST_P(Layout, EverySketchStandsClearOfEveryText) {
   }
 }
 
+// Every line the top shows, in every language, stands clear of the goal in the
+// corner (its icon, its label and the fire count), at the size it is written or
+// near it: a line too wide takes two lines before it takes a smaller size.
+TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoal) {
+  auto* s = play();
+  ASSERT_NE(s, nullptr);
+  std::vector<std::string> keys = {"gallery_add", "mode_iron", "mode_iron_ok", "mode_weird", "mode_backtostart",
+                                   "mode_pause", "tutorial_seenStartActive"};
+  for (const char* list : {"tutorial_seenStart", "tutorial_seenColor", "tutorial_seenMean", "tutorial_seenNeutral",
+                           "mode_broken"})
+    for (size_t i = 1; i <= Language::getArray(list).value_or(std::vector<std::string>{}).size(); ++i)
+      keys.push_back(std::string(list) + "-" + std::to_string(i));
+  for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    for (const bool gathering : {false, true}) {
+      s->gathering = gathering;
+      s->requiredFire = 12;
+      s->stepsBar->remaining = 12;
+      s->updateSmallMap();
+      const Rectangle icon = tileSeen(*s, gathering ? *s->target_2 : *s->target_1);
+      const Rectangle label = drawnBounds(game.h(), *s->curTargetText);
+      const Rectangle count = gathering ? drawnBounds(game.h(), *s->rqText) : Rectangle{};
+      ASSERT_FALSE(icon.isEmpty());
+      ASSERT_FALSE(label.isEmpty());
+      for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        s->state = S::DisplayInfo{Language::get(key).value(), S::ChooseMove{}, 0};
+        game.h().step();
+        const Rectangle line = drawnBounds(game.h(), *s->timeBox);
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_FALSE(meet(line, icon)) << "the line from x " << line.x << ", the icon to x " << icon.right();
+        EXPECT_FALSE(meet(line, label)) << "the line from x " << line.x << ", the label to x " << label.right();
+        if (gathering)
+          EXPECT_FALSE(meet(line, count)) << "the line from x " << line.x << ", the count to x " << count.right();
+        EXPECT_GE(s->timeBox->scaleX, 0.8) << "too small to read at a glance";
+        EXPECT_LE(s->timeBox->txt->numLines(), 3);
+      }
+    }
+    // Back as before the gather phase, which play itself never is.
+    s->gathering = false;
+    s->target_2->alpha = 0;
+    s->updateSmallMap();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, Layout,
                          ::testing::Values(StageSize{1280, 720}, StageSize{1920, 1080}, StageSize{1280, 700}),
                          testing_support::stageSizeName);

@@ -1,5 +1,7 @@
 // Arriving on a cell: the beginner's hints and their counters, the gallery's new
 // kinds, and the kinds that act on arrival.
+#include <algorithm>
+
 #include "GameplaySupport.h"
 #include "SmallMap.h"
 #include "Sound.h"
@@ -32,13 +34,21 @@ protected:
     return true;
   }
   // The info line on its way, if any.
+  // The line at the top, its words read across the breaks the screen may add to
+  // fit it beside the goal.
+  static std::string flat(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  }
   std::string info() {
     AppStateGame* s = game();
-    return s->timeBox->visible ? s->timeBox->txt->text() : "";
+    return s->timeBox->visible ? flat(s->timeBox->txt->text()) : "";
   }
+  std::string line(const std::string& key) const { return flat(text(key)); }
   bool oneOf(const std::string& key, const std::string& shown) {
-    const auto texts = Language::getArray(key);
-    return texts && std::find(texts->begin(), texts->end(), shown) != texts->end();
+    for (const std::string& t : Language::getArray(key).value_or(std::vector<std::string>{}))
+      if (flat(t) == shown) return true;
+    return false;
   }
 };
 
@@ -114,7 +124,7 @@ TEST_F(Arrival, ANewKindIsAnnouncedOnceAndKeptInTheGallery) {
   const int flameups = plays("flameup");
 
   ASSERT_TRUE(walk({LEFT}));
-  EXPECT_EQ(info(), text("gallery_add"));
+  EXPECT_EQ(info(), line("gallery_add"));
   EXPECT_EQ(plays("flameup"), flameups + 1);
   const Json saved = savedSlot()["maskGallery"];
   EXPECT_NE(std::find(saved.begin(), saved.end(), Json(neutral)), saved.end());
@@ -152,7 +162,7 @@ TEST_F(Arrival, AWeirdCellTakesEffectAboveFiftyFive) {
   ASSERT_TRUE(walk({DOWN}));
   EXPECT_TRUE(s->weirdMode);
   EXPECT_TRUE(s->curCell->state.active);
-  EXPECT_EQ(info(), text("mode_weird"));
+  EXPECT_EQ(info(), line("mode_weird"));
   EXPECT_EQ(plays("mean"), means + 1);
 }
 
@@ -162,7 +172,7 @@ TEST_F(Arrival, APauseCellHoldsTheTimer) {
   s->timer->start();
   ASSERT_TRUE(walk({RIGHT, DOWN, DOWN}));
   const int haikus = plays("haiku");
-  EXPECT_EQ(info(), text("mode_pause"));
+  EXPECT_EQ(info(), line("mode_pause"));
   ASSERT_TRUE(s->timer->pause.has_value());
   const int ticks = s->timer->doneSoFar;
   g.h().runFor(3);
