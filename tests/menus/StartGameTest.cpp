@@ -21,6 +21,12 @@ using json = nlohmann::json;
 
 namespace {
 
+// A player past the ending: five choices, the two labyrinths' labels the longest.
+json bothLabyrinthsOpen() {
+  return {{"levelCount", 50},  {"rainbowLabyrinthAccess", true}, {"rainbowLabyrinthDone", true},
+          {"shadowLabyrinthDone", true}, {"maskCount", 1},  {"maskGallery", {"0"}}};
+}
+
 // A choice named by where it leads.
 std::string describe(const S& state) {
   if (const auto* game = state.get<S::LaunchGame>())
@@ -164,12 +170,7 @@ TEST_P(StartGameRow, PicturesAreEvenlySpacedInARowCentredOnTheStage) {
 // labels stay within their pictures, so the row keeps its even spacing and no two
 // labels stand closer than their pictures do, in every language.
 TEST_P(StartGameRow, WithBothLabyrinthsOpenTheLabelsKeepTheRowEven) {
-  auto* menu = open<AppStateStartGame>({{"levelCount", 50},
-                                        {"rainbowLabyrinthAccess", true},
-                                        {"rainbowLabyrinthDone", true},
-                                        {"shadowLabyrinthDone", true},
-                                        {"maskCount", 1},
-                                        {"maskGallery", {"0"}}});
+  auto* menu = open<AppStateStartGame>(bothLabyrinthsOpen());
   ASSERT_TRUE(menu);
   game.h().runFor(1);  // the opening fade
   for (const char* lang : {"de", "fr", "en"}) {
@@ -215,12 +216,7 @@ Extent drawnExtent(const MenuChoice& choice) {
 
 TEST_F(StartGame, LongLabelsNeitherOverlapTheirNeighboursNorLeaveTheirPictures) {
   // Both labyrinths done: five choices, two with long labels, on a 1280 x 720 stage.
-  auto* menu = open<AppStateStartGame>({{"levelCount", 50},
-                                        {"rainbowLabyrinthAccess", true},
-                                        {"rainbowLabyrinthDone", true},
-                                        {"shadowLabyrinthDone", true},
-                                        {"maskCount", 1},
-                                        {"maskGallery", {"0"}}});
+  auto* menu = open<AppStateStartGame>(bothLabyrinthsOpen());
   ASSERT_TRUE(menu);
   for (const char* lang : {"de", "fr", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
