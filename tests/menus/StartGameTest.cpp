@@ -23,8 +23,8 @@ namespace {
 
 // A player past the ending: five choices, the two labyrinths' labels the longest.
 json bothLabyrinthsOpen() {
-  return {{"levelCount", 50},  {"rainbowLabyrinthAccess", true}, {"rainbowLabyrinthDone", true},
-          {"shadowLabyrinthDone", true}, {"maskCount", 1},  {"maskGallery", {"0"}}};
+  return {{"levelCount", 50},          {"rainbowLabyrinthAccess", true}, {"rainbowLabyrinthDone", true},
+          {"shadowLabyrinthDone", true}, {"maskCount", 1},                 {"maskGallery", {"0"}}};
 }
 
 // A choice named by where it leads.
