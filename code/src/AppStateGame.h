@@ -302,8 +302,6 @@ private:
   // The width the line at the top may take, centred between the goal's icon, label
   // and fire count and their mirror image.
   double infoRoom() const;
-  // How long an info line stands before it fades: time to read it.
-  static double readingTime(const std::string& text);
   // The keyboard's and the stick's step towards one side.
   void directionStep(MOVE direction);
   // One stick direction: a step in play, or through the escape menu.

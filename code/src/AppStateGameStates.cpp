@@ -4,7 +4,6 @@
 #include "AppStateGame.h"
 
 #include <algorithm>
-
 #include <climits>
 
 #include "App.h"
@@ -24,7 +23,6 @@
 #include "StringTools.h"
 #include "TextBox.h"
 #include "platform/Actuate.h"
-#include "platform/PxBitmapFont.h"
 
 using platform::Actuate;
 using platform::Quad;
@@ -246,7 +244,7 @@ void AppStateGame::runDisplayInfo(const States::DisplayInfo& s) {
   const platform::SpritePtr fade = infoFade_;
   Actuate::tween(fade, 0.4, {.alpha = 0})
       .ease(Quad::easeIn)
-      .delay(readingTime(s.text) + s.delay)
+      .delay(TextBox::readingTime(s.text) + s.delay)
       .onUpdate([this] { showInfo(); })
       .onComplete([this, fade] {
         removeChild(fade);
@@ -312,12 +310,6 @@ void AppStateGame::writeInfo(const std::string& text) {
     timeBox->scaleX = timeBox->scaleY = k;
     timeBox->x = std::round(app->stageWidth * (1 - k) / 2);
   }
-}
-
-double AppStateGame::readingTime(const std::string& text) {
-  size_t letters = 0;
-  for (const char32_t c : platform::PxBitmapFont::decodeUtf8(text)) letters += c != U'\n';
-  return 1.5 + 0.05 * double(letters);
 }
 
 void AppStateGame::runShowFace(const States::ShowFace& s) {

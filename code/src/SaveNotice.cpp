@@ -26,10 +26,8 @@ std::string SaveNotice::text(Save::WriteTrouble trouble) {
 }
 
 double SaveNotice::readingTime(const std::string& text) {
-  // About 1.5 s plus 50 ms a character, and never less than 6 s: the player may be
-  // busy with a move when it appears.
-  const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
-  return std::max(6.0, 1.5 + 0.05 * double(characters));
+  // Never less than 6 s: the player may be busy with a move when it appears.
+  return std::max(6.0, TextBox::readingTime(text));
 }
 
 SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double stageHeight, double now) : start_(now) {
@@ -41,13 +39,11 @@ SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double sta
   // line height already leaves room under the letters.
   constexpr double padTop = 4, padBottom = 3;
   box_->write(message, padTop);
-  const double lineHeight = box_->font ? box_->font->lineHeight() : 22;
-  const double lines = 1 + double(std::count(message.begin(), message.end(), '\n'));
   // The band holds the text and a margin, no wider: the corners of the stage stay
   // clear for what a screen shows there (the game screen's goal).
   constexpr double margin = 24;
   const int bandWidth = int(std::min(stageWidth, std::ceil(box_->txt->textWidth() + 2 * margin)));
-  const int bandHeight = int(std::ceil(lines * lineHeight + padTop + padBottom));
+  const int bandHeight = int(std::ceil(box_->txt->numLines() * box_->font->lineHeight() + padTop + padBottom));
   band_ = std::make_shared<platform::Bitmap>(
       std::make_shared<platform::BitmapData>(bandWidth, bandHeight, true, 0xB4000000));
   band_->x = std::floor((stageWidth - bandWidth) / 2);

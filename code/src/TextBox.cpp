@@ -58,3 +58,9 @@ void TextBox::write(const std::string& text, double atY, int width) {
     y = App::instance->centerAsset(double(lines) * font->lineHeight(), false);
   }
 }
+
+double TextBox::readingTime(const std::string& text) {
+  size_t letters = 0;
+  for (const char32_t c : platform::PxBitmapFont::decodeUtf8(text)) letters += c != U'\n';
+  return 1.5 + 0.05 * double(letters);
+}

@@ -30,6 +30,10 @@ public:
   // 0 or more places the box there; otherwise the box is centred vertically.
   virtual void write(const std::string& text, double y = -1, int width = 0);
 
+  // How long a text stands to be read at an ordinary pace: 1.5 s and 50 ms a
+  // character, line breaks not counted.
+  static double readingTime(const std::string& text);
+
   // Reads a font from the loose-asset catalogue; GameError when it cannot.
   static platform::PxBitmapFontPtr loadFont(const std::string& description, const std::string& page);
 };

@@ -38,20 +38,21 @@ BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
   const std::string file = SharedObject::getFilePath(Save::name);
   folder_ = fs::path(file).parent_path().string();
   if (!fs::is_directory(folder_)) throw std::logic_error("no save folder to block at " + folder_);
+  const auto refuseWriting = [this] {
+    fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    lowered_ = setPermissionOverride(false);
+  };
   switch (kind) {
     case Blockage::ReadOnlyFolder:
-      fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                      fs::perm_options::remove);
-      lowered_ = setPermissionOverride(false);
+      refuseWriting();
       break;
     case Blockage::FullDisk:
       // Without the device a link would only lead a write to create it.
       fs::remove(tempOf(file));
       if (fs::exists("/dev/full")) fs::create_symlink("/dev/full", tempOf(file));
       // The game removes a temporary file it could not fill: the folder keeps it.
-      fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                      fs::perm_options::remove);
-      lowered_ = setPermissionOverride(false);
+      refuseWriting();
       break;
     case Blockage::FolderInTheWay:
       // A folder with something in it: a load's clean-up does not remove it either.
