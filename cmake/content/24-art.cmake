@@ -120,6 +120,18 @@ foreach(name target_1 target_12 target_2 target_22 target_3)
   orvanel_svg(${art_work}/map_${name}.png ${gfx}/map/${name}.svg 96 96)
   list(APPEND map_tiles ${name}=${art_work}/map_${name}.png)
 endforeach()
+# The special labyrinths' goal is their own mask: its face, 80 x 96, centred in the
+# same 96 x 96 box as the other goal icons.
+foreach(icon rainbow shadow)
+  set(png ${art_work}/map_goal_${icon}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${art_work}
+    COMMAND ${ORVANEL_RSVG} -w 80 -h 96 --page-width 96 --page-height 96 --left 8 --top 0
+      -o ${png} ${gfx}/masks/${icon}.svg
+    DEPENDS ${gfx}/masks/${icon}.svg
+    COMMENT "Rendering ${png}")
+  list(APPEND map_tiles goal_${icon}=${png})
+endforeach()
 orvanel_sheet(media/gfx/sprites/misc/map sprites_misc ${map_tiles})
 
 # --- Paper texture, laid translucent over every screen. ---

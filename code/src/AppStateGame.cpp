@@ -118,7 +118,11 @@ void AppStateGame::init() {
 
   mapGroup = std::make_shared<platform::TileGroup>();
   maplayer->addChild(mapGroup);
-  target_1 = std::make_shared<platform::TileSprite>(*maplayer, requiredFire < 1 ? "target_12" : "target_1");
+  // A special labyrinth holds no colours to pair: its goal is its own mask.
+  const char* goalTile = playRainbow ? (playingShadow() ? "goal_shadow" : "goal_rainbow")
+                         : requiredFire < 1 ? "target_12"
+                                            : "target_1";
+  target_1 = std::make_shared<platform::TileSprite>(*maplayer, goalTile);
   target_1->alpha = 0;
   target_1->x = 200;
   target_1->y = 100;

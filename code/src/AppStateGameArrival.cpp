@@ -78,8 +78,18 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
       break;
     case CellType::COLOR:
       if (!playRainbow && !cell.state.active && raiseHint("seenColor")) {
-        hint(anyOf("tutorial_seenColor"));
-        activateHelp();
+        // The hint says what activating here does: start a pair, finish the one
+        // waiting, or put the waiting colour out.
+        if (!lastActivated) {
+          hint(anyOf("tutorial_seenColor"));
+          activateHelp();
+        } else if (lastActivated->pic == cell.pic) {
+          hint(text("tutorial_seenColorTwin"));
+          writeHelp(text("activate_pair"));
+        } else {
+          // The help line still asks for the waiting colour's twin.
+          hint(text("tutorial_seenColorOther"));
+        }
         return;
       }
       break;
@@ -160,7 +170,9 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
     }
     case CellType::PAUSE:
       Sound::haiku();
-      state = S::DisplayInfo{text("mode_pause"), S::ChooseMove{}, 0};
+      // Where no clock ever runs, the sleeper has no time to hold.
+      state = S::DisplayInfo{text(playRainbow || !map->useTime() ? "mode_pause_timeless" : "mode_pause"),
+                             S::ChooseMove{}, 0};
       timer->makePause();
       return;
     default:

@@ -149,7 +149,8 @@ TEST_F(Content, EveryTileTheCodeNamesIsInItsSheet) {
     for (const auto& c : colours()) list->push_back("done_" + c);
   }
   auto& map = wanted["media/gfx/sprites/misc/map"];
-  map = {"mapdot", "mapdot_red", "target_1", "target_12", "target_2", "target_22", "target_3"};
+  map = {"mapdot", "mapdot_red", "target_1", "target_12", "target_2", "target_22", "target_3", "goal_rainbow",
+         "goal_shadow"};
   for (const char* t : {"dotmappath", "hmappath", "vmappath", "upmappath", "downmappath"}) {
     map.push_back(t);
     map.push_back(std::string(t) + "_red");
@@ -168,10 +169,11 @@ std::vector<std::string> languageKeys() {
       "option_lang", "confirm", "difficulty_easy", "difficulty_medium", "visual_mode_easy", "visual_mode_medium",
       "visual_mode_hard", "play_choice", "play_help", "replay_choose", "help_replay", "performance_current",
       "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
-      "escape_quit", "activate", "find_pair", "found_all_masks", "gather", "backtostart", "timeup", "access_rainbow",
-      "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive", "mode_weird",
-      "mode_backtostart", "mode_pause", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow",
-      "default_layout", "default_key_mute"};
+      "escape_quit", "activate", "activate_pair", "find_pair", "found_all_masks", "gather", "backtostart", "timeup",
+      "access_rainbow", "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive",
+      "tutorial_seenColorTwin", "tutorial_seenColorOther", "mode_weird", "mode_backtostart", "mode_pause",
+      "mode_pause_timeless", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow", "default_layout",
+      "default_key_mute"};
   for (const char* level : {"easy", "medium", "hard"}) {
     keys.push_back(std::string("difficulty_") + level);
     keys.push_back(std::string("visual_mode_help_") + level);
@@ -266,7 +268,7 @@ TEST_F(Content, OnlyThePauseMaskSleeps) {
                          {"fr", {"dort", "dorm", "endormi"}, {"veill"}},
                          {"de", {"schlaf", "schläf"}, {"weck", "erwach"}}};
   const std::set<std::string> pause = {"gallery_pause", "desc_pause", "gallery_desc_pause-1", "gallery_desc_pause-2",
-                                       "intro/5/3", "mode_pause"};
+                                       "intro/5/3", "mode_pause", "mode_pause_timeless"};
   auto quiet = [](const std::string& key) {
     return key.starts_with("tutorial_seenNeutral") || key.starts_with("intro/2/1") || key.ends_with("_neutral") ||
            key.starts_with("gallery_desc_neutral") || key == "gather";
@@ -281,6 +283,68 @@ TEST_F(Content, OnlyThePauseMaskSleeps) {
       if (quiet(key))
         for (const auto& w : wake) EXPECT_EQ(lower.find(w), std::string::npos) << key << "=" << value;
     }
+  }
+}
+
+// One rule for every description: a mask named after a definite article is named
+// as the gallery writes it ("the Iron Mask", "l'Arc-en-ciel", "die eiserne Maske");
+// a mask spoken of as one of many ("a spiral", "this mask") stays a common noun.
+TEST_F(Content, DescriptionsWriteMaskNamesAsTheGalleryDoes) {
+  struct Articles {
+    const char* code;
+    std::vector<std::u32string> ofNames;  // as a gallery name begins
+    std::vector<std::u32string> inText;   // before a name in a sentence, in lower case
+  };
+  const Articles languages[] = {
+      {"en", {U"The "}, {U"the "}},
+      {"fr", {U"Le ", U"La ", U"L'"}, {U"le ", U"la ", U"l'", U"au ", U"du "}},
+      {"de",
+       {U"Der ", U"Die ", U"Das "},
+       {U"der ", U"die ", U"das ", U"den ", U"dem ", U"des ", U"zum ", U"zur ", U"vom ", U"beim ", U"im ", U"am "}}};
+  const auto isLetter = [](char32_t c) { return ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') || c >= 0xC0; };
+  // Lower case for the letters the three languages use.
+  const auto lower = [](std::u32string s) {
+    for (char32_t& c : s) {
+      if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+      if (c == 0x152) c = 0x153;
+    }
+    return s;
+  };
+  const auto decode = [](const std::string& text) { return platform::PxBitmapFont::decodeUtf8(text); };
+
+  for (const auto& [code, ofNames, inText] : languages) {
+    SCOPED_TRACE(code);
+    const auto& table = Language::langs.at(code);
+    std::vector<std::u32string> names;
+    for (const auto& icon : kIcons) {
+      const std::u32string name = decode(table.at("gallery_" + icon));
+      const auto article = std::find_if(ofNames.begin(), ofNames.end(),
+                                        [&](const std::u32string& a) { return name.starts_with(a); });
+      ASSERT_NE(article, ofNames.end()) << "gallery_" << icon;
+      names.push_back(name.substr(article->size()));
+    }
+    std::set<std::string> naming;
+    for (const auto& [key, value] : table) {
+      if (!key.starts_with("desc_") && !key.starts_with("gallery_desc_")) continue;
+      const std::u32string text = decode(value);
+      const std::u32string lowered = lower(text);
+      for (const auto& name : names) {
+        const std::u32string sought = lower(name);
+        for (size_t at = lowered.find(sought); at != std::u32string::npos; at = lowered.find(sought, at + 1)) {
+          const std::u32string before = lowered.substr(0, at);
+          const bool afterArticle = std::any_of(inText.begin(), inText.end(), [&](const std::u32string& a) {
+            const size_t from = before.size() - a.size();
+            return before.ends_with(a) && (from == 0 || !isLetter(before[from - 1]));
+          });
+          const size_t end = at + name.size();
+          if (!afterArticle || (end < text.size() && isLetter(text[end]))) continue;
+          naming.insert(key);
+          EXPECT_EQ(text.compare(at, name.size(), name), 0) << key << "=" << value;
+        }
+      }
+    }
+    for (const char* key : {"desc_auto", "desc_iron", "desc_rainbow", "desc_shadow", "desc_eject", "desc_pause"})
+      EXPECT_TRUE(naming.count(key)) << key << " does not name its mask";
   }
 }
 

@@ -137,8 +137,9 @@ TEST_F(DrawTest, TheGoalLabelKeepsItsWordingFromMoveToMove) {
   Language::set("en");
 }
 
-// The special labyrinths hold no colours: the label names the mask that ends each.
-TEST_F(DrawTest, TheGoalLabelOfASpecialLabyrinthNamesItsOwnMask) {
+// The special labyrinths hold no colours: the icon shows the mask that ends each,
+// in the box of the colour rings it stands for, and the label names it.
+TEST_F(DrawTest, TheGoalOfASpecialLabyrinthShowsAndNamesItsOwnMask) {
   toTitle();
   seasonedPlayer();
   for (const char* labyrinth : {"rainbow", "shadow"}) {
@@ -146,6 +147,10 @@ TEST_F(DrawTest, TheGoalLabelOfASpecialLabyrinthNamesItsOwnMask) {
     Save::slot().set("rainbowLabyrinthDone", std::string(labyrinth) == "shadow");
     auto* s = enterLabyrinth(labyrinth);
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->target_1->tile(), std::string("goal_") + labyrinth);
+    const platform::TileSprite rings(*s->maplayer, "target_1");
+    EXPECT_EQ(s->target_1->width(), rings.width());
+    EXPECT_EQ(s->target_1->height(), rings.height());
     for (const char* code : {"en", "fr", "de"}) {
       SCOPED_TRACE(code);
       Language::set(code);

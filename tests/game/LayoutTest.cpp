@@ -218,7 +218,7 @@ TEST_P(Layout, EverySketchStandsClearOfEveryText) {
   for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
     Language::set(lang);
-    for (const char* key : {"tutorial_firstStep", "activate", "find_pair"}) {
+    for (const char* key : {"tutorial_firstStep", "activate", "activate_pair", "find_pair"}) {
       s->help->write(Language::get(key).value(), s->help->y);
       clear(key, *s->help);
     }
@@ -246,7 +246,8 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoal) {
   auto* s = play();
   ASSERT_NE(s, nullptr);
   std::vector<std::string> keys = {"gallery_add", "mode_iron", "mode_iron_ok", "mode_weird", "mode_backtostart",
-                                   "mode_pause", "tutorial_seenStartActive"};
+                                   "mode_pause", "mode_pause_timeless", "tutorial_seenStartActive",
+                                   "tutorial_seenColorTwin", "tutorial_seenColorOther"};
   for (const char* list : {"tutorial_seenStart", "tutorial_seenColor", "tutorial_seenMean", "tutorial_seenNeutral",
                            "mode_broken"})
     for (size_t i = 1; i <= Language::getArray(list).value_or(std::vector<std::string>{}).size(); ++i)

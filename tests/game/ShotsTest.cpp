@@ -1,7 +1,9 @@
-// Pictures of the game screen for a person to look at, at the usual screen sizes and
-// in every language: a colour pair waiting for its twin, and the gather phase, each
-// on the start cell of a shipped level with a path sketch on every side and a line at
-// the top. Taken only when ORVANEL_SHOTS names the folder to write them to:
+// Pictures of the game screen for a person to look at, in every language: at the
+// usual screen sizes, a colour pair waiting for its twin and the gather phase, each on
+// the start cell of a shipped level with a path sketch on every side and a line at the
+// top; at 1280 x 720, the colour hints where the mask stands, and the special
+// labyrinths' goal with the pause line where no clock runs. Taken only when
+// ORVANEL_SHOTS names the folder to write them to:
 //   ORVANEL_SHOTS=/tmp/shots build/asan/tests/game_tests --gtest_filter='*Shots*'
 
 #include "GameTestSupport.h"
@@ -24,9 +26,9 @@ using platform::KeyCode::SPACE;
 using platform::KeyCode::UP;
 using testing_support::StageSize;
 
-class Shots : public GameFixture, public ::testing::WithParamInterface<StageSize> {
+class ShotsFixture : public GameFixture {
 protected:
-  Shots() : GameFixture(GetParam().width, GetParam().height) {}
+  ShotsFixture(int width, int height) : GameFixture(width, height), size_{width, height} {}
 
   void SetUp() override {
     const char* dir = std::getenv("ORVANEL_SHOTS");
@@ -54,12 +56,37 @@ protected:
   }
 
   void save(const std::string& what, const std::string& lang) {
-    const std::string name =
-        "game_" + what + "_" + testing_support::stageSizeName({GetParam(), 0}) + "_" + lang + ".png";
+    const std::string name = "game_" + what + "_" + testing_support::stageSizeName({size_, 0}) + "_" + lang + ".png";
     EXPECT_TRUE(game.h().savePNG(dir_ + "/" + name)) << name;
   }
 
+  // A beginner who knows every mask and still gets the hints, on the second level
+  // of the second chapter.
+  void beginnerOnTheCornersLevel() {
+    AppStateGame::playRainbow = false;
+    Chapter::use("chapters");
+    seasonedPlayer();
+    Save::slot().set("levelCount", 2);
+    Save::slot().set("curChapter", 2);
+    Save::slot().set("curLevel", 2);
+    for (const char* hint : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(hint, 0);
+    Save::saveSettings();
+    App::instance->setState<AppStateGame>();
+    App::instance->enterNextState();
+  }
+
   std::string dir_;
+  StageSize size_;
+};
+
+class Shots : public ShotsFixture, public ::testing::WithParamInterface<StageSize> {
+protected:
+  Shots() : ShotsFixture(GetParam().width, GetParam().height) {}
+};
+
+class HintShots : public ShotsFixture {
+protected:
+  HintShots() : ShotsFixture(1280, 720) {}
 };
 
 // The second level of the second chapter: a quiet mask on each side of the start,
@@ -72,16 +99,7 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
   for (const char* lang : {"en", "fr", "de"}) {
     SCOPED_TRACE(lang);
     Language::set(lang);
-    Chapter::use("chapters");
-    // A beginner who knows every mask and still gets the hints.
-    seasonedPlayer();
-    Save::slot().set("levelCount", 2);
-    Save::slot().set("curChapter", 2);
-    Save::slot().set("curLevel", 2);
-    for (const char* hint : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(hint, 0);
-    Save::saveSettings();
-    App::instance->setState<AppStateGame>();
-    App::instance->enterNextState();
+    beginnerOnTheCornersLevel();
     ASSERT_TRUE(untilPlay(30));
 
     // Red at the top left is lit; back on the start by the quiet mask above it,
@@ -96,6 +114,37 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
     ASSERT_TRUE(screen()->gathering);
     save("gather", lang);
   }
+}
+
+// The corners level again: a colour with nothing lit, another colour while red is
+// lit, then red's twin; each hint is taken as it stands at the top.
+TEST_F(HintShots, ColourHintsWhereTheMaskStandsAndTheLabyrinthsGoal) {
+  toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
+  for (const char* lang : {"en", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    beginnerOnTheCornersLevel();
+    ASSERT_TRUE(untilPlay(30));
+    const auto shoot = [&](const std::vector<int>& keys, const std::string& what) {
+      for (int key : keys) ASSERT_TRUE(press(key));
+      game.h().runFor(0.5);
+      save(what, lang);
+    };
+    shoot({UP, LEFT}, "hint_nothing_lit");
+    shoot({SPACE, DOWN, DOWN}, "hint_another_colour");
+    shoot({RIGHT, RIGHT}, "hint_twin");
+
+    // The rainbow labyrinth's pause cell, three steps right of the start; the
+    // shadow labyrinth's goal from its start.
+    seasonedPlayer();
+    enterLabyrinth("rainbow");
+    ASSERT_TRUE(untilPlay(30));
+    shoot({RIGHT, RIGHT, RIGHT}, "rainbow_pause");
+    enterLabyrinth("shadow");
+    ASSERT_TRUE(untilPlay(30));
+    shoot({}, "shadow_goal");
+  }
+  Language::set("en");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Shots,

@@ -10,6 +10,7 @@ using namespace gameplay_test;
 using platform::KeyCode::DOWN;
 using platform::KeyCode::LEFT;
 using platform::KeyCode::RIGHT;
+using platform::KeyCode::SPACE;
 
 namespace {
 
@@ -99,6 +100,52 @@ INSTANTIATE_TEST_SUITE_P(
                                true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A colour's hint says what activating it does where the mask stands: with nothing
+// lit it starts a pair; on the twin of the lit colour it finishes the pair; on
+// another colour it puts the lit one out, and the help line still asks for the twin.
+struct ColourHintCase {
+  const char* name;
+  std::vector<int> path;  // from the start; the last key arrives on the colour
+  const char* texts;      // the top line's text, or list of texts
+  const char* help;
+  int colourArrivals;  // arrivals on an unlit colour, each counted
+};
+
+void PrintTo(const ColourHintCase& c, std::ostream* os) { *os << c.name; }
+
+class ColourHints : public Arrival,
+                    public ::testing::WithParamInterface<std::tuple<ColourHintCase, const char*>> {
+protected:
+  void TearDown() override {
+    Language::set("en");
+    Arrival::TearDown();
+  }
+};
+
+TEST_P(ColourHints, SayWhatActivatingHereDoes) {
+  const auto& [c, lang] = GetParam();
+  Language::set(lang);
+  // Level 5: red(0) SS(1) red(2) / blue(3) hole blue(5); a beginner, so the twin is
+  // asked for on the help line.
+  AppStateGame* s = play(7, 5, {{"levelCount", 2}, {"curTutorial", {{"seenColor", 0}}}});
+  ASSERT_TRUE(walk(c.path));
+  EXPECT_TRUE(oneOf(c.texts, info())) << info();
+  EXPECT_EQ(s->help->txt->text(), text(c.help));
+  EXPECT_EQ(Save::tutorial().getInt("seenColor"), c.colourArrivals);
+  EXPECT_EQ(savedSlot()["curTutorial"]["seenColor"], c.colourArrivals);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ColourHints,
+    ::testing::Combine(
+        ::testing::Values(ColourHintCase{"NothingLit", {LEFT}, "tutorial_seenColor", "activate", 1},
+                          ColourHintCase{"OnTheTwin", {LEFT, SPACE, RIGHT, RIGHT}, "tutorial_seenColorTwin",
+                                         "activate_pair", 2},
+                          ColourHintCase{"OnAnotherColour", {LEFT, SPACE, DOWN}, "tutorial_seenColorOther",
+                                         "find_pair", 2}),
+        ::testing::Values("en", "fr", "de")),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param); });
+
 TEST_F(Arrival, NoHintOnAStartBeforeGatheringNorOnAMeanCellWhileGathering) {
   AppStateGame* s = play(7, 1, {{"maskGallery", galleryWithRed()},
                                 {"curTutorial", {{"seenStart", 25}, {"seenMean", 5}}}});
@@ -182,6 +229,36 @@ TEST_F(Arrival, APauseCellHoldsTheTimer) {
   EXPECT_TRUE(s->timer->started);
   EXPECT_GE(haikus, 1);
 }
+
+// Where no clock runs (a special labyrinth, a level without quiet masks), the pause
+// cell does not claim to hold one.
+struct TimelessCase {
+  const char* name;
+  const char* labyrinth;  // null for the chapter game
+  int level;
+};
+
+void PrintTo(const TimelessCase& c, std::ostream* os) { *os << c.name; }
+
+class TimelessPause : public Arrival, public ::testing::WithParamInterface<TimelessCase> {};
+
+TEST_P(TimelessPause, SaysNoClockRunsHere) {
+  const TimelessCase& c = GetParam();
+  if (c.labyrinth) {
+    Chapter::use(c.labyrinth);
+    AppStateGame::playRainbow = true;
+  }
+  // The rainbow labyrinth: SS XX / PP. Level 6: SS PP.
+  AppStateGame* s = play(c.labyrinth ? 1 : 7, c.level, {{"rainbowLabyrinthAccess", true}});
+  ASSERT_TRUE(walk({c.labyrinth ? DOWN : RIGHT}));
+  ASSERT_EQ(s->curCell->type.index(), CellType::PAUSE);
+  EXPECT_EQ(info(), line("mode_pause_timeless"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, TimelessPause,
+                         ::testing::Values(TimelessCase{"RainbowLabyrinth", "rainbow", 0},
+                                           TimelessCase{"LevelWithoutQuietMasks", nullptr, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The automatic cell draws among its open sides only; its choice shows in red on
 // medium difficulty and in a replay.
