@@ -114,7 +114,7 @@ struct ColourHintCase {
 void PrintTo(const ColourHintCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourHints : public Arrival,
-                    public ::testing::WithParamInterface<std::tuple<ColourHintCase, const char*>> {
+                    public ::testing::WithParamInterface<std::tuple<ColourHintCase, std::string>> {
 protected:
   void TearDown() override {
     Language::set("en");
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          "activate_pair", 2},
                           ColourHintCase{"OnAnotherColour", {LEFT, SPACE, DOWN}, "tutorial_seenColorOther",
                                          "find_pair", 2}),
-        ::testing::Values("en", "fr", "de")),
+        ::testing::Values(std::string("en"), std::string("fr"), std::string("de"))),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param); });
 
 TEST_F(Arrival, NoHintOnAStartBeforeGatheringNorOnAMeanCellWhileGathering) {
