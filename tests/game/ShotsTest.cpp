@@ -61,8 +61,9 @@ protected:
   }
 
   // A beginner who knows every mask and still gets the hints, on the second level
-  // of the second chapter.
-  void beginnerOnTheCornersLevel() {
+  // of the second chapter, in `lang`; true once play begins.
+  bool beginnerOnTheCornersLevel(const char* lang) {
+    Language::set(lang);
     AppStateGame::playRainbow = false;
     Chapter::use("chapters");
     seasonedPlayer();
@@ -73,6 +74,7 @@ protected:
     Save::saveSettings();
     App::instance->setState<AppStateGame>();
     App::instance->enterNextState();
+    return untilPlay(30);
   }
 
   std::string dir_;
@@ -98,9 +100,7 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
   toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
   for (const char* lang : {"en", "fr", "de"}) {
     SCOPED_TRACE(lang);
-    Language::set(lang);
-    beginnerOnTheCornersLevel();
-    ASSERT_TRUE(untilPlay(30));
+    ASSERT_TRUE(beginnerOnTheCornersLevel(lang));
 
     // Red at the top left is lit; back on the start by the quiet mask above it,
     // whose hint is still at the top.
@@ -122,9 +122,7 @@ TEST_F(HintShots, ColourHintsWhereTheMaskStandsAndTheLabyrinthsGoal) {
   toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
   for (const char* lang : {"en", "fr", "de"}) {
     SCOPED_TRACE(lang);
-    Language::set(lang);
-    beginnerOnTheCornersLevel();
-    ASSERT_TRUE(untilPlay(30));
+    ASSERT_TRUE(beginnerOnTheCornersLevel(lang));
     const auto shoot = [&](const std::vector<int>& keys, const std::string& what) {
       for (int key : keys) ASSERT_TRUE(press(key));
       game.h().runFor(0.5);
