@@ -111,8 +111,9 @@ void App::setLocale() {
 }
 
 void App::quit() {
-  // Every way out of the game comes here: the window closed (and SIGTERM with it),
-  // the title's and the escape menu's quit, the gamepad's B on the title.
+  // Every way out of the game comes here: the title's and the escape menu's quit,
+  // the gamepad's B on the title, the window closed, and the session's end
+  // (SIGTERM), which SDL turns into a close.
   Save::endRun();
   platform::Lib::close();
 }

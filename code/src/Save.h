@@ -64,6 +64,7 @@ public:
   static void endRun();
 
   // Why the slot could not be written, in the few words the player is told.
+  // Unreadable: the file in place could not be read, and cannot be moved aside yet.
   enum class WriteTrouble { ReadOnly, DiskFull, InTheWay, Other, Unreadable };
   static WriteTrouble troubleOf(int errorCode);
   // The trouble of the run's first failed write, once in a run: the screen on show
