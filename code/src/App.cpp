@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include <csignal>
 #include <iostream>
 
 #include "AppState.h"
@@ -94,6 +95,9 @@ void App::start() {
 }
 
 void App::main() {
+  // Under a file-size limit (ulimit -f) a save that would pass it must fail with
+  // EFBIG, as on a full disk, instead of ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Language::init();
   Save::load();
   Save::selectSavedLanguage();
@@ -106,7 +110,13 @@ void App::setLocale() {
   Locale::setSupported(StringTools::split(EmbeddedTexts::get("locale").value_or(""), '\n'));
 }
 
-void App::quit() { platform::Lib::close(); }
+void App::quit() {
+  // Every way out of the game comes here: the title's and the escape menu's quit,
+  // the gamepad's B on the title, the window closed, and the session's end
+  // (SIGTERM), which SDL turns into a close.
+  Save::endRun();
+  platform::Lib::close();
+}
 
 void App::handleError(const std::exception& error) {
   if (foundError) return;
@@ -231,9 +241,12 @@ void App::onEnterFrame() {
 }
 
 void App::stepSaveNotice(double now) {
-  // Before the loading has finished, or while the player has not chosen a language
-  // yet, the notice waits: it is told in the player's own language.
-  if (!saveNotice && loaded && !Save::settings().isNull("lang")) {
+  // Before the loading has finished, or while a first-time player has not chosen a
+  // language yet, the notice waits: it is told in the player's own language. Once
+  // chosen, that language stays the game's for the run, even after an erase clears
+  // the slot's.
+  if (!Save::settings().isNull("lang")) languageChosen_ = true;
+  if (!saveNotice && loaded && languageChosen_) {
     if (const auto trouble = Save::takeWriteNotice()) {
       saveNotice = std::make_shared<SaveNotice>(*trouble, stageWidth, stageHeight, now);
       addChild(saveNotice);

@@ -105,6 +105,8 @@ private:
   bool entering_ = false;
   // The error screen is being entered or is the current screen.
   bool showingError_ = false;
+  // The player reads the game in a language of their choice.
+  bool languageChosen_ = false;
 
   template <class Fn>
   void guarded(Fn&& fn);

@@ -69,8 +69,6 @@ std::optional<Json> parseSlot(const std::string& text) {
   return parsed;
 }
 
-// Moves an unreadable save file aside under a free name; true when nothing is left
-// at `path` that a new save could destroy.
 // A trouble the game works around: on standard error, and in the error log, where a
 // player who starts the game from the desktop can find it.
 void report(const std::string& text) {
@@ -78,22 +76,23 @@ void report(const std::string& text) {
   ErrorLog::append(text);
 }
 
-bool keepUnreadable(const std::string& path, const std::string& reason) {
+// Moves the file at `path` aside under a free name. The name it is kept under, or no
+// value when it could not be moved; an empty name when nothing is there any more.
+std::optional<std::string> moveAside(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::exists(path, ec)) return !ec;
+  if (!fs::exists(path, ec)) {
+    if (ec) return std::nullopt;
+    return std::string();
+  }
   for (int i = 1; i < 1000; ++i) {
     const std::string kept = path + ".unreadable" + (i == 1 ? "" : "-" + std::to_string(i));
     if (fs::exists(kept, ec) || ec) continue;
     fs::rename(path, kept, ec);
     if (ec) break;
-    report("The save file " + StringTools::quotePath(path) + " could not be read (" + reason + "); it is kept as " +
-           StringTools::quotePath(kept) + " and the game starts from a new save.");
-    return true;
+    return kept;
   }
-  report("The save file " + StringTools::quotePath(path) + " could not be read (" + reason +
-         ") nor moved aside; the game runs from a new save that is not written over it.");
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -175,33 +174,45 @@ std::string Save::stored(const Json& slot) {
 }
 
 void Save::load() {
-  // The file lacks what could not be written: the slot it would hold stands in.
-  if (held_) {
-    if (auto parsed = parseSlot(*held_)) {
-      curSlot = std::move(*parsed);
-      return;
-    }
-  }
-  std::string problem;
   try {
-    if (auto text = SharedObject::restore(name)) {
-      if (auto parsed = parseSlot(*text)) {
+    // The file lacks what could not be written: the slot it would hold stands in, and
+    // is written now if the way has cleared.
+    if (unsaved_ && runSlot_) {
+      if (auto parsed = parseSlot(*runSlot_)) {
         curSlot = std::move(*parsed);
+        writeStored(*runSlot_);
         return;
       }
-      problem = "its text is not a save slot";
     }
-  } catch (const std::exception& e) {
-    problem = e.what();
-  }
+    std::string problem;
+    try {
+      if (auto text = SharedObject::restore(name)) {
+        if (auto parsed = parseSlot(*text)) {
+          curSlot = std::move(*parsed);
+          runSlot_ = std::move(*text);
+          return;
+        }
+        problem = "its text is not a save slot";
+      }
+    } catch (const std::exception& e) {
+      problem = e.what();
+    }
 
-  const bool mayWrite = problem.empty() || keepUnreadable(SharedObject::getFilePath(name), problem);
-  reset();
-  if (!mayWrite) return;
-  try {
-    save(Chapter::FIRSTCHAPTER, 1);
+    const bool atStart = !runSlot_;
+    if (!problem.empty()) {
+      unreadable_ = problem;
+      moveUnreadableAside(atStart ? Aside::AtStart : Aside::InRun);
+    }
+    if (atStart) {
+      reset();
+      save(Chapter::FIRSTCHAPTER, 1);
+      return;
+    }
+    // The run's own slot goes on, and back into the file if it can.
+    if (auto parsed = parseSlot(*runSlot_)) curSlot = std::move(*parsed);
+    writeStored(*runSlot_);
   } catch (const std::exception& e) {
-    report(std::string("The new save could not be written (") + e.what() + "); progress is kept only until the game ends.");
+    report(std::string("The save could not be written (") + e.what() + "); progress is kept only until the game ends.");
   }
 }
 
@@ -214,24 +225,82 @@ void Save::save(int chapter, int level) {
 
 void Save::saveSettings() { write(curSlot); }
 
-void Save::write(const Json& slot) {
-  std::string text = stored(slot);
+void Save::write(const Json& slot) { writeStored(stored(slot)); }
+
+void Save::writeStored(std::string text) {
+  runSlot_ = text;
+  unsaved_ = true;
+  if (unreadable_ && !moveUnreadableAside(Aside::Later)) {
+    lastFailure_ = "the save file " + StringTools::quotePath(SharedObject::getFilePath(name)) +
+                   " could not be read (" + *unreadable_ + ") nor moved aside";
+    tell(WriteTrouble::Unreadable);
+    return;
+  }
   try {
     SharedObject::save(name, text);
-    held_.reset();
+    unsaved_ = false;
+    // A trouble already over is not told.
+    if (notice_) {
+      notice_.reset();
+      noticeGiven_ = false;
+    }
   } catch (const SharedObject::WriteError& e) {
-    held_ = std::move(text);
-    const std::string cause = e.what();
-    if (std::find(logged_.begin(), logged_.end(), cause) == logged_.end()) {
-      logged_.push_back(cause);
-      report("The save could not be written (" + cause + "); progress is kept until the game ends, and written " +
-             "as soon as a save works again.");
-    }
-    if (!noticeGiven_) {
-      noticeGiven_ = true;
-      notice_ = troubleOf(e.code());
-    }
+    lastFailure_ = e.what();
+    reportOnce("The save could not be written (" + lastFailure_ + "); progress is kept until the game ends, and written " +
+               "as soon as a save works again.");
+    tell(troubleOf(e.code()));
   }
+}
+
+void Save::endRun() {
+  if (!unsaved_ || !runSlot_) return;
+  try {
+    writeStored(*runSlot_);
+  } catch (const std::exception& e) {
+    lastFailure_ = e.what();
+  }
+  if (unsaved_) reportOnce("The game ends and its progress could not be saved (" + lastFailure_ + "); it is lost.");
+}
+
+void Save::tell(WriteTrouble trouble) {
+  if (noticeGiven_) return;
+  noticeGiven_ = true;
+  notice_ = trouble;
+}
+
+bool Save::moveUnreadableAside(Aside when) {
+  if (!unreadable_) return true;
+  const std::string path = SharedObject::getFilePath(name);
+  const std::string read = "The save file " + StringTools::quotePath(path) + " could not be read (" + *unreadable_ + ")";
+  const auto kept = moveAside(path);
+  if (!kept) {
+    switch (when) {
+      case Aside::AtStart:
+        reportOnce(read + " nor moved aside; the game runs from a new save that is not written over it.");
+        break;
+      case Aside::InRun:
+        reportOnce(read + " nor moved aside; the game goes on with this run's progress, which is not written over it.");
+        break;
+      case Aside::Later:
+        break;  // told when it was found
+    }
+    return false;
+  }
+  unreadable_.reset();
+  if (kept->empty()) return true;
+  const std::string where = "; it is kept as " + StringTools::quotePath(*kept);
+  switch (when) {
+    case Aside::AtStart: report(read + where + " and the game starts from a new save."); break;
+    case Aside::InRun: report(read + where + " and the game goes on with this run's progress."); break;
+    case Aside::Later: report(read + where + " and this run's progress is saved in its place."); break;
+  }
+  return true;
+}
+
+void Save::reportOnce(const std::string& text) {
+  if (std::find(logged_.begin(), logged_.end(), text) != logged_.end()) return;
+  logged_.push_back(text);
+  report(text);
 }
 
 Save::WriteTrouble Save::troubleOf(int errorCode) {
@@ -259,7 +328,10 @@ Save::WriteTrouble Save::troubleOf(int errorCode) {
 std::optional<Save::WriteTrouble> Save::takeWriteNotice() { return std::exchange(notice_, std::nullopt); }
 
 void Save::forgetRun() {
-  held_.reset();
+  runSlot_.reset();
+  unsaved_ = false;
+  unreadable_.reset();
+  lastFailure_.clear();
   notice_.reset();
   noticeGiven_ = false;
   logged_.clear();

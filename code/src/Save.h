@@ -47,24 +47,32 @@ public:
   static Record settings() { return Record("settings"); }
   static Record tutorial() { return Record("curTutorial"); }
 
-  // Reads the file into `curSlot`; with no usable file, starts from the defaults and
-  // writes them. While the file cannot be written, the slot held in memory stands in
-  // for it. Throws nothing.
+  // Reads the file into `curSlot`. Only the first load of a run starts from the
+  // defaults when there is no usable file (and writes them); later in the run the
+  // slot in memory is the truth: a file that has gone or cannot be read takes nothing
+  // from it, and a slot held in memory is written as soon as the way is clear.
+  // Throws nothing.
   static void load();
   // Writes the slot with `curChapter` and `curLevel` replaced; `curSlot` keeps its own.
   // A file that cannot be written stops nothing: the slot is held in memory for the
   // rest of the run, the cause is logged once, and the next write that works writes it.
+  // A file the game could not read is never written over: it is moved aside first,
+  // and while it cannot be, the slot is held the same way.
   static void save(int chapter, int level);
   static void saveSettings();
+  // The game ends: what is held is written if it can be; if not, that is logged.
+  static void endRun();
 
   // Why the slot could not be written, in the few words the player is told.
-  enum class WriteTrouble { ReadOnly, DiskFull, InTheWay, Other };
+  // Unreadable: the file in place could not be read, and cannot be moved aside yet.
+  enum class WriteTrouble { ReadOnly, DiskFull, InTheWay, Other, Unreadable };
   static WriteTrouble troubleOf(int errorCode);
   // The trouble of the run's first failed write, once in a run: the screen on show
-  // tells the player that progress is kept only until the game ends.
+  // tells the player that progress is kept only until the game ends. A write that
+  // works before it is taken drops it: that trouble is over.
   static std::optional<WriteTrouble> takeWriteNotice();
   // Whether progress lives only in memory, the last write having failed.
-  static bool holdsUnsaved() { return held_.has_value(); }
+  static bool holdsUnsaved() { return unsaved_; }
   // Forgets the held slot and the troubles met: a new run.
   static void forgetRun();
   // A new slot with every default; writes nothing. Needs a current language.
@@ -94,11 +102,26 @@ public:
 
 private:
   static void write(const Json& slot);
+  static void writeStored(std::string text);
+  static void tell(WriteTrouble trouble);
+  // Moves the file that could not be read aside; true once nothing is left in place
+  // that a save could destroy.
+  enum class Aside { AtStart, InRun, Later };
+  static bool moveUnreadableAside(Aside when);
+  // On standard error and in the error log, once in a run.
+  static void reportOnce(const std::string& text);
 
-  // The stored form of the newest slot that did not reach the file.
-  static inline std::optional<std::string> held_;
+  // The stored form of the run's newest slot: as read, written or held. Empty until
+  // the run's first load or write.
+  static inline std::optional<std::string> runSlot_;
+  // The newest slot did not reach the file.
+  static inline bool unsaved_ = false;
+  // Why the file in place could not be read, while it is still there to be moved aside.
+  static inline std::optional<std::string> unreadable_;
+  // The cause of the last write that failed.
+  static inline std::string lastFailure_;
   static inline std::optional<WriteTrouble> notice_;
   static inline bool noticeGiven_ = false;
-  // The causes already in the error log this run.
+  // What is already in the error log this run.
   static inline std::vector<std::string> logged_;
 };

@@ -13,6 +13,7 @@ const char* reasonKey(Save::WriteTrouble trouble) {
     case Save::WriteTrouble::ReadOnly: return "save_failed_readonly";
     case Save::WriteTrouble::DiskFull: return "save_failed_full";
     case Save::WriteTrouble::InTheWay: return "save_failed_blocked";
+    case Save::WriteTrouble::Unreadable: return "save_failed_unreadable";
     case Save::WriteTrouble::Other: break;
   }
   return "save_failed_other";

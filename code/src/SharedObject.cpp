@@ -1,6 +1,7 @@
 #include "SharedObject.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -91,6 +92,31 @@ std::string readWholeFile(const std::string& path) {
 }
 
 std::string tempPath(const std::string& path) { return path + ".tmp"; }
+
+// Why the folders on the way to `path` failed `checkDir`, naming the folder that
+// refused: one that could not be made, or, when a path could not even be looked
+// at, the nearest folder above it that could (it refuses to be searched).
+struct FolderTrouble {
+  std::string what;
+  std::string folder;
+  int code;
+};
+
+FolderTrouble folderTrouble(const fs::filesystem_error& e, const std::string& path) {
+  const std::string failed = e.path1().empty() ? path : e.path1().string();
+  const int code = e.code().value();
+  struct stat info {};
+  if (::stat(failed.c_str(), &info) == 0 || errno != EACCES) return {"create the folder", failed, code};
+  std::string folder = fs::path(failed).parent_path().string();
+  for (fs::path above = fs::path(failed).parent_path(); !above.empty(); above = above.parent_path()) {
+    if (::stat(above.c_str(), &info) == 0) {
+      folder = above.string();
+      break;
+    }
+    if (above == above.parent_path()) break;
+  }
+  return {"search the folder", folder, code};
+}
 
 void reached(SharedObject::WriteStep step) {
   if (SharedObject::afterWriteStep) SharedObject::afterWriteStep(step);
@@ -196,10 +222,10 @@ void SharedObject::save(const std::string& name, const std::string& data, bool s
   try {
     checkDir(path);
   } catch (const fs::filesystem_error& e) {
-    // A folder on the way that cannot be made: the save folder's place is taken
-    // by a file, or its parent refuses writing.
-    const std::string folder = e.path1().empty() ? path : e.path1().string();
-    failWrite("create the folder", folder, e.code().value());
+    // A folder on the way that cannot be made (the save folder's place is taken by
+    // a file, or its parent refuses writing) or that refuses to be searched.
+    const FolderTrouble trouble = folderTrouble(e, path);
+    failWrite(trouble.what, trouble.folder, trouble.code);
   }
   replaceFile(path, bytes);
 }
@@ -210,7 +236,15 @@ std::optional<std::string> SharedObject::restore(const std::string& name, bool s
   // left behind; the save itself is still the one before that write.
   std::error_code ignored;
   fs::remove(tempPath(path), ignored);
-  if (!checkDir(path)) return std::nullopt;
+  bool exists = false;
+  try {
+    exists = checkDir(path);
+  } catch (const fs::filesystem_error& e) {
+    const FolderTrouble trouble = folderTrouble(e, path);
+    throw GameError("cannot " + trouble.what + " " + StringTools::quotePath(trouble.folder) + ": " +
+                    std::strerror(trouble.code));
+  }
+  if (!exists) return std::nullopt;
   return decode(readWholeFile(path), secure);
 }
 

@@ -36,8 +36,8 @@ public:
   // Throws WriteError when the file cannot be written; the file is then as before.
   static void save(const std::string& name, const std::string& data, bool secure = true);
   // The stored text, or no value when there is no file. Throws GameError when the
-  // file cannot be read back (not zlib, damaged, not a string token), and a file
-  // access error when it cannot be read at all. A temporary file that an interrupted
+  // file cannot be read back (not zlib, damaged, not a string token) or at all, or
+  // when a folder on the way cannot be made or searched. A temporary file that an interrupted
   // save left beside the file is removed first.
   static std::optional<std::string> restore(const std::string& name, bool secure = true);
 

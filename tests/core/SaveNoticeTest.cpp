@@ -68,7 +68,7 @@ TEST_P(SaveNoticeTest, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
   for (const char* lang : {"en", "fr", "de"}) {
     Language::set(lang);
     for (auto trouble : {Save::WriteTrouble::ReadOnly, Save::WriteTrouble::DiskFull, Save::WriteTrouble::InTheWay,
-                         Save::WriteTrouble::Other}) {
+                         Save::WriteTrouble::Other, Save::WriteTrouble::Unreadable}) {
       SaveNotice notice(trouble, stageWidth, g.app().stageHeight, 0);
       const auto& txt = notice.textBox()->txt;
       SCOPED_TRACE(std::string(lang) + ": " + txt->text());

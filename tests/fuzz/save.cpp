@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // home, away from the fuzzer's own folder (where its crash files go).
   const auto workingFolder = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  Save::load();  // throws nothing
+  Save::forgetRun();  // each input is a new start of the game
+  Save::load();       // throws nothing
   readEverything();
   Save::saveSettings();
   Save::addMask(CellType::color("red"));

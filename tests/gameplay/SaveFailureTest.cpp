@@ -2,12 +2,18 @@
 // memory, each level screen loads it from there, the player is told once over the
 // screen on show, the error log holds one entry per cause, the save file on disk
 // stays as it was, and the first save that works again writes it all.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
+#include "AppStateChooseLanguage.h"
 #include "AppStateError.h"
+#include "Joystick.h"
 #include "BlockedSave.h"
 #include "GameplaySupport.h"
 #include "SaveNotice.h"
@@ -184,5 +190,244 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       [] { return playing() && Save::existMask(CellType::color("red")); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A trouble that begins in the middle of a run, after a save worked.
+struct MidRunCase {
+  Blockage blockage;
+  // What the player is told when the next level start meets it.
+  Save::WriteTrouble told;
+  // The file in place cannot be read: it goes aside before the run's slot is written.
+  bool keptAside;
+};
+
+// What writes the slot held through the trouble once it has cleared.
+enum class Then { NextLevelStart, SettingsSave, Quit };
+
+const char* nameOf(Then then) {
+  switch (then) {
+    case Then::NextLevelStart: return "NextLevelStart";
+    case Then::SettingsSave: return "SettingsSave";
+    case Then::Quit: break;
+  }
+  return "Quit";
+}
+
+class MidRunTrouble : public SaveFailureFixture,
+                      public ::testing::WithParamInterface<std::tuple<MidRunCase, Then>> {};
+
+TEST_P(MidRunTrouble, TheRunsSlotIsKeptToldOnceAndWrittenOnceTheWayIsClear) {
+  const auto& [c, then] = GetParam();
+  useChapters("progress");
+  Language::set("fr");
+  const std::vector<int> records{4, 9, 12};
+  play(5, 1, {{"levelCount", 23}, {"record", records}, {"settings", {{"lang", "fr"}}}});
+  ASSERT_EQ(savedSlot()["levelCount"], 23);
+  const std::string oldBytes = readBytes(file());
+
+  BlockedSave blocked(c.blockage);
+  if (!blocked.holds()) GTEST_SKIP() << BlockedSave::name(c.blockage) << " cannot be made on this machine";
+  // The next level start meets the trouble: the run goes on from where it was.
+  const auto old = testing_support::HeldScreen<AppStateGame>::current();
+  g.app().setState<AppStateGame>();
+  ASSERT_TRUE(watch([&] { return !old.onStage() && playing(); }, 40)) << "the level never began";
+  EXPECT_EQ(game()->chapter.key, 5);
+  EXPECT_EQ(game()->curLevel.key, 1);
+  EXPECT_EQ(Save::slot().getInt("levelCount"), 23);
+  EXPECT_EQ(Save::slot().getIntArray("record"), records);
+  EXPECT_EQ(Save::settings().getString("lang"), "fr");
+  EXPECT_FALSE(Save::isVeryFirstPlay());
+  // A change made meanwhile is held with the rest.
+  g.h().keyPress(platform::KeyCode::PAGE_DOWN);
+  g.h().step(2);
+  EXPECT_TRUE(Save::holdsUnsaved());
+  const Json held = Json::parse(Save::stored(Save::curSlot));
+  ASSERT_TRUE(watch([this] { return notices > 0 && !App::instance->saveNotice; }, 30)) << "the player was not told";
+  EXPECT_EQ(noticeText, SaveNotice::text(c.told));
+  if (c.blockage == Blockage::FolderIsAFile) EXPECT_EQ(readBytes(blocked.keptFile()), oldBytes);
+
+  blocked.clear();
+  // What the file should hold then: the slot held, or the newer one a save writes.
+  Json expected = held;
+  switch (then) {
+    case Then::NextLevelStart: {
+      const auto blockedLevel = testing_support::HeldScreen<AppStateGame>::current();
+      g.app().setState<AppStateGame>();
+      ASSERT_TRUE(watch([&] { return !blockedLevel.onStage() && playing(); }, 40));
+      break;
+    }
+    case Then::SettingsSave:
+      g.h().keyPress(platform::KeyCode::PAGE_UP);
+      g.h().step(2);
+      expected = Json::parse(Save::stored(Save::curSlot));
+      break;
+    case Then::Quit:
+      g.h().quitEvent();
+      ASSERT_TRUE(watch([this] { return g.h().closed(); }, 5));
+      break;
+  }
+  EXPECT_FALSE(Save::holdsUnsaved());
+  const Json saved = savedSlot();
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(saved["levelCount"], 23);
+  EXPECT_EQ(saved["record"], Json(records));
+  EXPECT_EQ(saved["settings"]["lang"], "fr");
+  EXPECT_EQ(saved["curChapter"], 5);
+  if (c.keptAside) EXPECT_EQ(readBytes(file() + ".unreadable"), oldBytes) << "the file that could not be read is lost";
+  else EXPECT_FALSE(fs::exists(file() + ".unreadable"));
+  EXPECT_EQ(notices, 1);
+  EXPECT_FALSE(sawErrorScreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , MidRunTrouble,
+    ::testing::Combine(
+        ::testing::Values(MidRunCase{Blockage::FolderIsAFile, Save::WriteTrouble::InTheWay, false},
+                          MidRunCase{Blockage::UnreadableInReadOnlyFolder, Save::WriteTrouble::Unreadable, true},
+                          MidRunCase{Blockage::UnsearchableFolder, Save::WriteTrouble::Unreadable, true}),
+        ::testing::Values(Then::NextLevelStart, Then::SettingsSave, Then::Quit)),
+    [](const auto& info) {
+      return std::string(BlockedSave::name(std::get<0>(info.param).blockage)) + "_" + nameOf(std::get<1>(info.param));
+    });
+
+// An erase leaves the slot without a language until one is chosen again; the game
+// still speaks the one in use, and the player is told in it.
+TEST_F(SaveFailureFixture, AfterAnEraseATroubleIsToldOnce) {
+  // As the title's erase does.
+  Save::reset();
+  Save::saveSettings();
+  ASSERT_TRUE(Save::settings().isNull("lang"));
+
+  BlockedSave blocked(Blockage::FolderInTheWay);
+  g.h().keyPress(platform::KeyCode::PAGE_UP);
+  g.h().step(2);
+  ASSERT_TRUE(Save::holdsUnsaved());
+  EXPECT_TRUE(watch([this] { return notices > 0 && !App::instance->saveNotice; }, 30)) << "the player was not told";
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(noticeText, SaveNotice::text(Save::WriteTrouble::InTheWay));
+}
+
+// A first start whose save folder is cleared while the player chooses a language:
+// the choice is saved, nothing is held, and nothing is told.
+TEST_F(SaveFailureFixture, ANoticeNotYetShownIsDroppedByAWriteThatWorks) {
+  g.stop();
+  fs::remove(file());
+  BlockedSave blocked(Blockage::FolderInTheWay);
+  g.start();
+  ASSERT_TRUE(g.runUntilAt<AppStateChooseLanguage>(60));
+  ASSERT_TRUE(Save::holdsUnsaved());
+  blocked.clear();
+  g.h().runFor(1);
+  g.h().keyPress(platform::KeyCode::ENTER);
+  ASSERT_TRUE(watch([this] { return g.at<AppStateTitle>(); }, 20));
+  EXPECT_FALSE(Save::holdsUnsaved());
+  EXPECT_FALSE(savedSlot()["settings"]["lang"].is_null());
+  watch([] { return false; }, 5);
+  EXPECT_EQ(notices, 0) << noticeText;
+}
+
+class WayOut;
+
+// Every way out of the game writes what is held once the way is clear.
+struct WayOutCase {
+  const char* name;
+  // Brings the game to where the player leaves from.
+  std::function<void(WayOut&)> reach;
+  std::function<void(WayOut&)> leave;
+  // Why this way cannot be taken here; empty when it can.
+  std::function<std::string()> missing = [] { return std::string(); };
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
+
+class WayOut : public SaveFailureFixture, public ::testing::WithParamInterface<WayOutCase> {
+public:
+  using GameplayFixture::g;
+  using GameplayFixture::play;
+  using GameplayFixture::useChapters;
+  using SaveFailureFixture::watch;
+};
+
+TEST_P(WayOut, WritesWhatIsHeld) {
+  if (const std::string why = GetParam().missing(); !why.empty()) GTEST_SKIP() << why;
+  GetParam().reach(*this);
+  BlockedSave blocked(Blockage::FolderInTheWay);
+  g.h().keyPress(platform::KeyCode::PAGE_DOWN);
+  g.h().step(2);
+  ASSERT_TRUE(Save::holdsUnsaved());
+  const Json held = Json::parse(Save::stored(Save::curSlot));
+  ASSERT_NE(savedSlot(), held);
+  blocked.clear();
+  GetParam().leave(*this);
+  ASSERT_TRUE(watch([this] { return g.h().closed(); }, 10)) << "the game did not end";
+  EXPECT_EQ(savedSlot(), held);
+  EXPECT_FALSE(Save::holdsUnsaved());
+  EXPECT_EQ(App::exitStatus, 0);
+}
+
+void atTitle(WayOut&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WayOut,
+    ::testing::Values(
+        WayOutCase{"WindowClosed", atTitle, [](WayOut& f) { f.g.h().quitEvent(); }},
+        WayOutCase{"TitlesEscape", atTitle, [](WayOut& f) { f.g.h().keyPress(platform::KeyCode::ESCAPE); }},
+        WayOutCase{"GamepadB", atTitle, [](WayOut& f) { f.g.h().button(Joystick::XBOX_B); }},
+        WayOutCase{"EscapeMenusQuit",
+                   [](WayOut& f) {
+                     f.useChapters("progress");
+                     f.play(5, 1);
+                   },
+                   [](WayOut& f) {
+                     f.g.h().keyPress(platform::KeyCode::ESCAPE);
+                     ASSERT_TRUE(f.watch([] { return game() && game()->state.is<S::WaitExitMenu>(); }, 5));
+                     f.g.h().keyPress(platform::KeyCode::UP);  // wraps round to quitting
+                     f.g.h().step(2);
+                     f.g.h().keyPress(platform::KeyCode::ENTER);
+                   }},
+        // The session ending: SDL turns the signal into the window's close.
+        WayOutCase{"Sigterm", atTitle, [](WayOut&) { raise(SIGTERM); },
+                   [] {
+                     struct sigaction current {};
+                     sigaction(SIGTERM, nullptr, &current);
+                     const bool taken = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+                     return taken ? std::string() : std::string("SDL does not catch SIGTERM here");
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A way out that still finds the way blocked ends the game as ever; the loss is logged.
+TEST_F(SaveFailureFixture, QuittingWhileBlockedEndsTheGameAndLogsTheLoss) {
+  const std::string before = readBytes(file());
+  BlockedSave blocked(Blockage::FolderInTheWay);
+  g.h().keyPress(platform::KeyCode::PAGE_DOWN);
+  g.h().step(2);
+  ASSERT_TRUE(Save::holdsUnsaved());
+  g.h().quitEvent();
+  ASSERT_TRUE(watch([this] { return g.h().closed(); }, 5));
+  EXPECT_EQ(App::exitStatus, 0);
+  EXPECT_FALSE(sawErrorScreen);
+  blocked.clear();
+  EXPECT_EQ(readBytes(file()), before);
+  EXPECT_NE(readBytes("errors.log").find("The game ends and its progress could not be saved"), std::string::npos)
+      << readBytes("errors.log");
+}
+
+// Under a file-size limit smaller than a save, the save fails as on a full disk.
+TEST_F(SaveFailureFixture, AFileSizeLimitFailsTheSaveAsAFullDisk) {
+  const std::string before = readBytes(file());
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_LT(small.rlim_cur, before.size());
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  g.h().keyPress(platform::KeyCode::PAGE_DOWN);
+  g.h().step(2);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(Save::holdsUnsaved());
+  EXPECT_EQ(readBytes(file()), before);
+  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_TRUE(watch([this] { return notices > 0; }, 5));
+  EXPECT_EQ(noticeText, SaveNotice::text(Save::WriteTrouble::DiskFull));
+}
 
 }  // namespace

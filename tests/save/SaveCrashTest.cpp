@@ -31,9 +31,11 @@ protected:
   void SetUp() override {
     Language::load({{"en", "title=Orvanel\n"}});
     Save::curSlot = nullptr;
+    Save::forgetRun();
   }
   void TearDown() override {
     Save::curSlot = nullptr;
+    Save::forgetRun();
     Language::langs.clear();
     Language::currentLanguage.reset();
   }

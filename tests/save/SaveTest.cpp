@@ -5,9 +5,12 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
+#include "BlockedSave.h"
 #include "Harness.h"
 #include "Language.h"
 #include "Save.h"
@@ -294,6 +297,107 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   EXPECT_NE(text->find("\"levelCount\":5"), std::string::npos) << *text;
   EXPECT_NE(text->find("\"curLevel\":2"), std::string::npos) << *text;
   EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once in a run";
+}
+
+// A run that finds its save file unreadable, and cannot move it aside, never writes
+// over it: the run is held in memory until the file is aside, however often it saves.
+class UnreadableAtStart : public SaveTest, public ::testing::WithParamInterface<testing_support::Blockage> {};
+
+TEST_P(UnreadableAtStart, TheFileIsMovedAsideBeforeAnythingIsWritten) {
+  Save::load();
+  Save::slot().set("levelCount", 5);
+  Save::saveSettings();
+  const std::string won = readText(file);
+  Save::forgetRun();  // the next start
+  testing_support::BlockedSave blocked(GetParam());
+  if (!blocked.holds()) GTEST_SKIP() << testing_support::BlockedSave::name(GetParam()) << " cannot be made here";
+
+  testing::internal::CaptureStderr();
+  Save::load();
+  EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
+  EXPECT_TRUE(Save::holdsUnsaved());
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::Unreadable);
+  Save::settings().set("vol_music", 0.3);
+  Save::saveSettings();
+  Save::load();
+  EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once";
+  blocked.clear();
+  EXPECT_EQ(readText(file), won) << "written over while it could not be read";
+
+  Save::settings().set("vol_music", 0.4);
+  Save::saveSettings();
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(Save::holdsUnsaved());
+  EXPECT_EQ(readText(file + ".unreadable"), won);
+  const auto text = fileText();
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"vol_music\":0.4"), std::string::npos) << *text;
+  EXPECT_NE(text->find("\"levelCount\":0"), std::string::npos) << *text;
+  const std::string log = readText("errors.log");
+  EXPECT_NE(log.find("nor moved aside; the game runs from a new save that is not written over it"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("it is kept as " + file + ".unreadable"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(, UnreadableAtStart,
+                         ::testing::Values(testing_support::Blockage::UnreadableInReadOnlyFolder,
+                                           testing_support::Blockage::UnsearchableFolder),
+                         [](const auto& info) { return std::string(testing_support::BlockedSave::name(info.param)); });
+
+// In the middle of a run the slot in memory is the truth, with the place to continue
+// that the last save wrote: a load that finds the file gone or unreadable keeps it
+// and writes it back, the unreadable file kept aside.
+TEST_F(SaveTest, ALoadInTheRunKeepsTheRunsSlot) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    bool keptAside;
+  };
+  const Case cases[] = {
+      {"removed", [](const std::string& path) { fs::remove(path); }, false},
+      {"damaged", [](const std::string& path) { std::ofstream(path, std::ios::binary) << "not zlib at all"; }, true},
+      {"not a slot", [](const std::string&) { SharedObject::save(Save::name, "[1,2]"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Save::curSlot = nullptr;
+    Save::forgetRun();
+    fs::remove_all(fs::path(file).parent_path());
+    Save::load();
+    Save::slot().set("levelCount", 12);
+    Save::settings().set("lang", "fr");
+    Save::save(3, 7);
+    const std::string written = readText(file);
+    c.spoil(file);
+    const std::string spoilt = readText(file);
+    testing::internal::CaptureStderr();
+    Save::load();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Save::slot().getInt("curChapter"), 3);
+    EXPECT_EQ(Save::slot().getInt("curLevel"), 7);
+    EXPECT_EQ(Save::slot().getInt("levelCount"), 12);
+    EXPECT_EQ(Save::settings().getString("lang"), "fr");
+    EXPECT_FALSE(Save::holdsUnsaved());
+    EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
+    EXPECT_EQ(readText(file), written);
+    EXPECT_EQ(fs::exists(file + ".unreadable"), c.keptAside);
+    if (c.keptAside) EXPECT_EQ(readText(file + ".unreadable"), spoilt);
+  }
+}
+
+// A save folder that cannot be searched is named as the folder that refused.
+TEST_F(SaveTest, AFolderThatCannotBeSearchedIsNamed) {
+  Save::load();
+  const std::string folder = fs::path(file).parent_path().string();
+  testing_support::BlockedSave blocked(testing_support::Blockage::UnsearchableFolder);
+  if (!blocked.holds()) GTEST_SKIP() << "the folder's search bits cannot be taken away here";
+  testing::internal::CaptureStderr();
+  Save::saveSettings();
+  testing::internal::GetCapturedStderr();
+  const std::string log = readText("errors.log");
+  EXPECT_NE(log.find("cannot search the folder " + folder + ": " + std::strerror(EACCES)), std::string::npos) << log;
+  EXPECT_EQ(log.find("the folder " + file), std::string::npos) << log;
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::ReadOnly);
 }
 
 TEST(SaveTrouble, ComesFromTheSystemsErrorNumber) {

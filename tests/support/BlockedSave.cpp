@@ -1,6 +1,7 @@
 #include "BlockedSave.h"
 
 #include <fcntl.h>
+#include <cerrno>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -63,12 +64,30 @@ BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
       fs::rename(folder_, folder_ + ".kept");
       std::ofstream(folder_) << "not a folder";
       break;
+    case Blockage::UnreadableInReadOnlyFolder:
+      if (fs::exists(file)) fs::permissions(file, fs::perms::none);
+      refuseWriting();
+      break;
+    case Blockage::UnsearchableFolder:
+      fs::permissions(folder_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::remove);
+      lowered_ = setPermissionOverride(false);
+      break;
   }
   blocked_ = true;
 }
 
+std::string BlockedSave::keptFile() const { return folder_ + ".kept/" + Save::name + ".sol"; }
+
 bool BlockedSave::holds() const {
   if (!blocked_) return false;
+  if (kind_ == Blockage::UnreadableInReadOnlyFolder || kind_ == Blockage::UnsearchableFolder) {
+    const std::string file = folder_ + "/" + Save::name + ".sol";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES;
+    ::close(fd);
+    return false;
+  }
   if (kind_ != Blockage::ReadOnlyFolder && kind_ != Blockage::FullDisk) return true;
   const std::string probe = folder_ + "/probe";
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -106,12 +125,21 @@ void BlockedSave::clear() {
       fs::remove(folder_);
       fs::rename(folder_ + ".kept", folder_);
       break;
+    case Blockage::UnreadableInReadOnlyFolder:
+      fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+      if (fs::exists(file)) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+      break;
+    case Blockage::UnsearchableFolder:
+      fs::permissions(folder_, fs::perms::owner_exec, fs::perm_options::add);
+      break;
   }
 }
 
 Save::WriteTrouble BlockedSave::trouble(Blockage kind) {
   switch (kind) {
-    case Blockage::ReadOnlyFolder: return Save::WriteTrouble::ReadOnly;
+    case Blockage::ReadOnlyFolder:
+    case Blockage::UnreadableInReadOnlyFolder:
+    case Blockage::UnsearchableFolder: return Save::WriteTrouble::ReadOnly;
     case Blockage::FullDisk: return Save::WriteTrouble::DiskFull;
     case Blockage::FolderInTheWay:
     case Blockage::FolderIsAFile: break;
@@ -124,9 +152,11 @@ const char* BlockedSave::name(Blockage kind) {
     case Blockage::ReadOnlyFolder: return "ReadOnlyFolder";
     case Blockage::FullDisk: return "FullDisk";
     case Blockage::FolderInTheWay: return "FolderInTheWay";
-    case Blockage::FolderIsAFile: break;
+    case Blockage::FolderIsAFile: return "FolderIsAFile";
+    case Blockage::UnreadableInReadOnlyFolder: return "UnreadableInReadOnlyFolder";
+    case Blockage::UnsearchableFolder: break;
   }
-  return "FolderIsAFile";
+  return "UnsearchableFolder";
 }
 
 }  // namespace testing_support

@@ -13,11 +13,22 @@ namespace testing_support {
 //   (it leads to /dev/full, in a folder that keeps it there);
 // - FolderInTheWay: a folder stands where the temporary file would be written;
 // - FolderIsAFile: a file has taken the save folder's place (the folder and its
-//   save are kept aside meanwhile).
+//   save are kept aside meanwhile);
+// - UnreadableInReadOnlyFolder: the save file allows no reading, in a save folder
+//   that allows no writing;
+// - UnsearchableFolder: the save folder cannot be searched (its search bits off), so
+//   nothing in it can be read, written or even looked at.
 // The save folder is that of the current HOME and must exist already. A test run
-// as root has its permission override lowered on this thread while a folder
-// refuses writing, since root would write there anyway.
-enum class Blockage { ReadOnlyFolder, FullDisk, FolderInTheWay, FolderIsAFile };
+// as root has its permission override lowered on this thread while a folder or
+// file refuses it, since root would read and write there anyway.
+enum class Blockage {
+  ReadOnlyFolder,
+  FullDisk,
+  FolderInTheWay,
+  FolderIsAFile,
+  UnreadableInReadOnlyFolder,
+  UnsearchableFolder
+};
 
 class BlockedSave {
 public:
@@ -28,11 +39,14 @@ public:
 
   // Clears the way: the save folder is as it was.
   void clear();
-  // Whether the folder really refuses writing here: a machine without /dev/full,
-  // or one whose root keeps its permission override, cannot make every blockage.
+  // Whether the blockage is real here: a machine without /dev/full, or one whose
+  // root keeps its permission override, cannot make every blockage.
   bool holds() const;
-  // The trouble the game finds in this blockage.
+  // The trouble a save finds in this blockage (a load that cannot read the file in
+  // place tells its own).
   static Save::WriteTrouble trouble(Blockage kind);
+  // Where the save file waits while a file has taken its folder's place.
+  std::string keptFile() const;
   static const char* name(Blockage kind);
 
 private:
