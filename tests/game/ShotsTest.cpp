@@ -1,7 +1,9 @@
-// Pictures of the game screen for a person to look at, at the usual screen sizes and
-// in every language: a colour pair waiting for its twin, and the gather phase, each
-// on the start cell of a shipped level with a path sketch on every side and a line at
-// the top. Taken only when ORVANEL_SHOTS names the folder to write them to:
+// Pictures of the game screen for a person to look at, at every common desktop screen
+// and in every language: the first text on black, a colour pair waiting for its
+// twin, and the gather phase, each on the start cell of a shipped level with a path
+// sketch on every side and a line at the top; then the notice that progress cannot
+// be saved over it, and the escape menu. Taken only when ORVANEL_SHOTS names the
+// folder to write them to:
 //   ORVANEL_SHOTS=/tmp/shots build/asan/tests/game_tests --gtest_filter='*Shots*'
 
 #include "GameTestSupport.h"
@@ -10,8 +12,9 @@
 #include <filesystem>
 
 #include "Com.h"
+#include "DesktopSizes.h"
 #include "Language.h"
-#include "StageSizes.h"
+#include "SaveNotice.h"
 #include "platform/Events.h"
 
 namespace game_test {
@@ -22,9 +25,9 @@ using platform::KeyCode::LEFT;
 using platform::KeyCode::RIGHT;
 using platform::KeyCode::SPACE;
 using platform::KeyCode::UP;
-using testing_support::StageSize;
+using testing_support::DesktopSize;
 
-class Shots : public GameFixture, public ::testing::WithParamInterface<StageSize> {
+class Shots : public GameFixture, public ::testing::WithParamInterface<DesktopSize> {
 protected:
   Shots() : GameFixture(GetParam().width, GetParam().height) {}
 
@@ -36,12 +39,16 @@ protected:
     GameFixture::SetUp();
   }
 
-  // Frames until play takes input, the texts on the way read and passed.
-  bool untilPlay(double seconds) {
+  // Frames until play takes input, the texts on the way read and passed; `text`
+  // first sees each text.
+  bool untilPlay(double seconds, const std::function<void()>& text = nullptr) {
     return game.h().runUntil(
-        [this] {
+        [this, &text] {
           auto* s = screen();
-          if (s && s->state.is<S::WaitText>()) game.h().keyPress(SPACE);
+          if (s && s->state.is<S::WaitText>()) {
+            if (text) text();
+            game.h().keyPress(SPACE);
+          }
           return s && s->state.is<S::ChooseMove>();
         },
         seconds);
@@ -55,7 +62,7 @@ protected:
 
   void save(const std::string& what, const std::string& lang) {
     const std::string name =
-        "game_" + what + "_" + testing_support::stageSizeName({GetParam(), 0}) + "_" + lang + ".png";
+        "game_" + what + "_" + testing_support::desktopSizeName(GetParam()) + "_" + lang + ".png";
     EXPECT_TRUE(game.h().savePNG(dir_ + "/" + name)) << name;
   }
 
@@ -82,7 +89,11 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
     Save::saveSettings();
     App::instance->setState<AppStateGame>();
     App::instance->enterNextState();
-    ASSERT_TRUE(untilPlay(30));
+    bool first = true;
+    ASSERT_TRUE(untilPlay(30, [&] {
+      if (first) save("text", lang);
+      first = false;
+    }));
 
     // Red at the top left is lit; back on the start by the quiet mask above it,
     // whose hint is still at the top.
@@ -95,12 +106,24 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
       ASSERT_TRUE(press(key));
     ASSERT_TRUE(screen()->gathering);
     save("gather", lang);
+
+    // The longest notice, fully faded in, over the same.
+    auto notice = std::make_shared<SaveNotice>(Save::WriteTrouble::InTheWay, App::instance->stageWidth,
+                                               App::instance->stageHeight, now() - 1);
+    notice->step(now());
+    App::instance->addChild(notice);
+    save("notice", lang);
+    App::instance->removeChild(notice);
+
+    game.h().keyPress(platform::KeyCode::ESCAPE);
+    game.h().step();
+    ASSERT_TRUE(until<S::WaitExitMenu>(2));
+    save("menu", lang);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Shots,
-                         ::testing::Values(StageSize{1280, 720}, StageSize{1920, 1080}, StageSize{3840, 2160}),
-                         testing_support::stageSizeName);
+INSTANTIATE_TEST_SUITE_P(Screens, Shots, ::testing::ValuesIn(testing_support::kDesktopSizes),
+                         [](const auto& info) { return testing_support::desktopSizeName(info.param); });
 
 }  // namespace
 }  // namespace game_test

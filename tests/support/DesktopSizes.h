@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace testing_support {
@@ -22,5 +23,6 @@ inline constexpr DesktopSize kDesktopSizes[] = {
 inline std::string desktopSizeName(const DesktopSize& s) {
   return std::to_string(s.width) + "x" + std::to_string(s.height);
 }
+inline void PrintTo(const DesktopSize& s, std::ostream* os) { *os << desktopSizeName(s); }
 
 }  // namespace testing_support
