@@ -1,8 +1,8 @@
 // Pictures of the game screen for a person to look at, at every common desktop screen
-// and in every language: the first text on black, a colour pair waiting for its
-// twin, and the gather phase, each on the start cell of a shipped level with a path
-// sketch on every side and a line at the top; then the notice that progress cannot
-// be saved over it, and the escape menu. Taken only when ORVANEL_SHOTS names the
+// and in every language: a colour pair waiting for its twin, and the gather phase,
+// each on the start cell of a shipped level with a path sketch on every side and a
+// line at the top; then the notice that progress cannot be saved over it, the
+// longest text on black, and the escape menu. Taken only when ORVANEL_SHOTS names the
 // folder to write them to:
 //   ORVANEL_SHOTS=/tmp/shots build/asan/tests/game_tests --gtest_filter='*Shots*'
 
@@ -14,6 +14,7 @@
 #include "Com.h"
 #include "DesktopSizes.h"
 #include "Language.h"
+#include "Menu.h"
 #include "SaveNotice.h"
 #include "platform/Events.h"
 
@@ -39,16 +40,12 @@ protected:
     GameFixture::SetUp();
   }
 
-  // Frames until play takes input, the texts on the way read and passed; `text`
-  // first sees each text.
-  bool untilPlay(double seconds, const std::function<void()>& text = nullptr) {
+  // Frames until play takes input, the texts on the way read and passed.
+  bool untilPlay(double seconds) {
     return game.h().runUntil(
-        [this, &text] {
+        [this] {
           auto* s = screen();
-          if (s && s->state.is<S::WaitText>()) {
-            if (text) text();
-            game.h().keyPress(SPACE);
-          }
+          if (s && s->state.is<S::WaitText>()) game.h().keyPress(SPACE);
           return s && s->state.is<S::ChooseMove>();
         },
         seconds);
@@ -89,11 +86,7 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
     Save::saveSettings();
     App::instance->setState<AppStateGame>();
     App::instance->enterNextState();
-    bool first = true;
-    ASSERT_TRUE(untilPlay(30, [&] {
-      if (first) save("text", lang);
-      first = false;
-    }));
+    ASSERT_TRUE(untilPlay(30));
 
     // Red at the top left is lit; back on the start by the quiet mask above it,
     // whose hint is still at the top.
@@ -115,10 +108,18 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
     save("notice", lang);
     App::instance->removeChild(notice);
 
+
     game.h().keyPress(platform::KeyCode::ESCAPE);
     game.h().step();
     ASSERT_TRUE(until<S::WaitExitMenu>(2));
     save("menu", lang);
+
+    // Behind the curtain the menu came down with, the gather phase's announcement,
+    // the longest text on black.
+    screen()->escapeMenu->visible = false;
+    screen()->state = S::ShowText{Language::get("gather").value(), S::WaitExitMenu{}};
+    game.h().step();
+    save("text", lang);
   }
 }
 
