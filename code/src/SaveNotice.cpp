@@ -32,7 +32,8 @@ double SaveNotice::readingTime(const std::string& text) {
 }
 
 SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double stageHeight, double now) : start_(now) {
-  const std::string message = text(trouble);
+  message_ = text(trouble);
+  const std::string& message = message_;
   const bool small = stageWidth <= 1300 || stageHeight <= 700;
   const auto path = [](const std::string& name, const char* end) { return "assets/fonts/" + name + end; };
   const auto font = [&](const std::string& name) { return TextBox::loadFont(path(name, ".fnt"), path(name, "_0.png")); };

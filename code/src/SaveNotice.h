@@ -40,8 +40,11 @@ public:
   // Brings the fade up to `now`; false once the notice has faded out.
   bool step(double now);
   const std::shared_ptr<TextBox>& textBox() const { return box_; }
+  // What the notice says, before it is broken into the band's lines.
+  const std::string& message() const { return message_; }
 
 private:
+  std::string message_;
   std::shared_ptr<TextBox> box_;
   platform::BitmapPtr band_;
   double start_;

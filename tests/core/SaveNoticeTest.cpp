@@ -112,8 +112,7 @@ TEST_P(SaveNoticeTest, IsToldOnceAboveEveryScreenForItsReadingTime) {
   g.h().step();
   ASSERT_TRUE(g.app().saveNotice);
   const auto notice = g.app().saveNotice;
-  // Read as written, whatever lines the band breaks it into.
-  const double reading = SaveNotice::readingTime(SaveNotice::text(BlockedSave::trouble(Blockage::FolderInTheWay)));
+  const double reading = SaveNotice::readingTime(notice->message());
   EXPECT_GE(reading, 1.5 + 0.05 * 60) << "a two-line notice reads in more than a few seconds";
 
   double firstFull = -1, lastFull = -1, gone = -1;
