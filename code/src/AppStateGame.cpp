@@ -176,6 +176,15 @@ void AppStateGame::init() {
   clearHelp();
   addChild(help);
   timeBox = fontBox(bigFont);
+  // The line at the top stands above the mask; where the large font's lines do not
+  // fit there, it takes the smaller ones.
+  const double mask = platform::TileSprite(*uilayer, App::HD ? "HD_neutral_mask" : "neutral_mask_hd").height();
+  infoBottom_ = std::floor(app->centerY - mask / 2 - clearance);
+  infoFonts_ = {timeBox->font};
+  for (const char* smaller : {"ubuntu_big_lowres", "ubuntip"})
+    if (smaller != bigFont)
+      infoFonts_.push_back(TextBox::loadFont("assets/fonts/" + std::string(smaller) + ".fnt",
+                                             "assets/fonts/" + std::string(smaller) + "_0.png"));
   timeBox->write("", infoY_);
   timeBox->visible = false;
   addChild(timeBox);

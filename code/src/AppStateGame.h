@@ -15,6 +15,7 @@
 #include "Map.h"
 #include "StateClass.h"
 #include "platform/Bitmap.h"
+#include "platform/PxBitmapFont.h"
 #include "platform/Sprite.h"
 #include "platform/TileLayer.h"
 
@@ -293,11 +294,14 @@ private:
   // Clears the help line but for the pair's line, which stays while a beginner's
   // first colour waits for its twin.
   void restHelp();
+  // Writes a text on black, centred on the stage.
+  void writeOnBlack(const std::string& text);
   // The info line at its own fade, under the curtain.
   void showInfo();
-  // Writes the line at the top, within the room the goal in the corner leaves: a
-  // line too wide is broken at the space nearest its middle, and made smaller only
-  // when even its halves are too wide.
+  // Writes the line at the top, within the room the goal in the corner and the mask
+  // below leave: in the screen's large font, broken into as many lines as that room
+  // holds; in a smaller font when it cannot hold them; made smaller only when even
+  // the smallest font's lines do not fit.
   void writeInfo(const std::string& text);
   // The width the line at the top may take, centred between the goal's icon, label
   // and fire count and their mirror image.
@@ -350,6 +354,11 @@ private:
   // top, clear of the upper one.
   double helpY_ = 0;
   double infoY_ = 0;
+  // The lowest the line at the top may reach: above the mask, and the larger face
+  // of a new mask's introduction.
+  double infoBottom_ = 0;
+  // The fonts the line at the top may take, the screen's large font first.
+  std::vector<platform::PxBitmapFontPtr> infoFonts_;
   // The proxy whose alpha fades the info line on show; null when none shows.
   platform::SpritePtr infoFade_;
 };

@@ -254,7 +254,7 @@ void AppStateGame::runTimeUp() {
   // A teleport's or back-to-start's flash on its way would cover the text.
   Actuate::cancel(blank.get());
   blank->alpha = 0;
-  textBox->write(text("timeup"));
+  writeOnBlack(text("timeup"));
   textBox->alpha = 1;
   textBox->update();
   state = S::EndTimeUp{};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "App.h"
 #include "AppStateStartGame.h"
@@ -203,8 +204,15 @@ void AppStateGame::runNextIntro(const States::NextIntro& s) {
   state = *s.next;
 }
 
+void AppStateGame::writeOnBlack(const std::string& text) {
+  // A line wider than the stage breaks into more; the text stays centred.
+  constexpr double margin = 16;
+  const int lines = std::max(1, int(app->stageHeight / textBox->font->lineHeight()));
+  textBox->write(TextBox::wrap(textBox->font, text, app->stageWidth - 2 * margin, lines));
+}
+
 void AppStateGame::runShowText(const States::ShowText& s) {
-  textBox->write(s.text);
+  writeOnBlack(s.text);
   state = S::WaitText{s.next};
   textBox->alpha = 1;
   textBox->update();
@@ -279,36 +287,32 @@ double AppStateGame::infoRoom() const {
 
 void AppStateGame::writeInfo(const std::string& text) {
   const double room = infoRoom();
-  const auto width = [this](const std::string& line) {
-    platform::PxTextField field(timeBox->font);
-    field.setText(line);
-    return field.textWidth();
-  };
-  std::string fitted;
-  for (const std::string& line : StringTools::split(text, '\n')) {
-    if (!fitted.empty()) fitted += '\n';
-    // A line too wide breaks where its two halves are most even.
-    std::string best = line;
-    double widest = width(line);
-    if (widest > room) {
-      for (size_t at = line.find(' '); at != std::string::npos; at = line.find(' ', at + 1)) {
-        const double w = std::max(width(line.substr(0, at)), width(line.substr(at + 1)));
-        if (w < widest) {
-          widest = w;
-          best = line.substr(0, at) + '\n' + line.substr(at + 1);
-        }
-      }
+  const double depth = infoBottom_ - infoY_;
+  // The first font whose lines fit both ways; failing that, the one whose letters
+  // stay largest once made small enough.
+  std::string best;
+  platform::PxBitmapFontPtr bestFont;
+  double bestScale = 0;
+  for (const platform::PxBitmapFontPtr& font : infoFonts_) {
+    const int lines = std::max(1, int(depth / font->lineHeight()));
+    const std::string fitted = TextBox::wrap(font, text, room, lines);
+    const double high = double(std::count(fitted.begin(), fitted.end(), '\n') + 1) * font->lineHeight();
+    const double wide = TextBox::widthOf(font, fitted);
+    const double k = std::max(0.0, std::min({1.0, wide > 0 ? room / wide : 1.0, depth / high}));
+    if (!bestFont || k >= 1 || k * font->lineHeight() > bestScale * bestFont->lineHeight()) {
+      best = fitted;
+      bestFont = font;
+      bestScale = k;
     }
-    fitted += best;
+    if (k >= 1) break;
   }
+  timeBox->font = bestFont;
   timeBox->scaleX = timeBox->scaleY = 1;
   timeBox->x = 0;
-  timeBox->write(fitted, infoY_);
-  const double widest = timeBox->txt->textWidth();
-  if (widest > room && widest > 0) {
-    const double k = room / widest;
-    timeBox->scaleX = timeBox->scaleY = k;
-    timeBox->x = std::round(app->stageWidth * (1 - k) / 2);
+  timeBox->write(best, infoY_);
+  if (bestScale < 1) {
+    timeBox->scaleX = timeBox->scaleY = bestScale;
+    timeBox->x = std::round(app->stageWidth * (1 - bestScale) / 2);
   }
 }
 
@@ -352,7 +356,10 @@ void AppStateGame::runNewMaskIntro(const States::NewMaskIntro& s) {
   const std::string kindName = Language::get("gallery_" + icon).value_or("");
   writeInfo(Language::format(Language::get("introducing").value_or(""), Language::Values{{"n", kindName}}));
   timeBox->visible = true;
-  help->write(Language::get("desc_" + icon).value_or(""), app->stageHeight - 100);
+  // A description wider than the stage takes a second line, under the first.
+  constexpr double margin = 16;
+  help->write(TextBox::wrap(help->font, Language::get("desc_" + icon).value_or(""), app->stageWidth - 2 * margin, 2),
+              app->stageHeight - 100);
 
   auto face = std::make_shared<platform::TileSprite>(*chaplayer, faceName);
   face->x = app->centerX;

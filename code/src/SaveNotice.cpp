@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Language.h"
 #include "platform/BitmapData.h"
@@ -32,19 +33,62 @@ double SaveNotice::readingTime(const std::string& text) {
 }
 
 SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double stageHeight, double now) : start_(now) {
+  message_ = text(trouble);
+  const std::string& message = message_;
   const bool small = stageWidth <= 1300 || stageHeight <= 700;
-  const std::string font = small ? "ubuntip_lowres" : "ubuntip";
-  box_ = std::make_shared<TextBox>("assets/fonts/" + font + ".fnt", "assets/fonts/" + font + "_0.png");
-  const std::string message = text(trouble);
-  // Low enough to end above the game screen's goal icon and info line: the font's
-  // line height already leaves room under the letters.
+  const auto path = [](const std::string& name, const char* end) { return "assets/fonts/" + name + end; };
+  const auto font = [&](const std::string& name) { return TextBox::loadFont(path(name, ".fnt"), path(name, "_0.png")); };
+  const platform::PxBitmapFontPtr hint = font("ubuntip"), smaller = font("ubuntip_lowres");
+  const int given = int(std::count(message.begin(), message.end(), '\n')) + 1;
+  const auto linesOf = [](const std::string& text) { return double(std::count(text.begin(), text.end(), '\n') + 1); };
+  // The band holds the text and a margin, no wider; the font's line height already
+  // leaves room under the letters.
+  constexpr double margin = 24, edge = 8;
   constexpr double padTop = 4, padBottom = 3;
-  box_->write(message, padTop);
-  // The band holds the text and a margin, no wider: the corners of the stage stay
-  // clear for what a screen shows there (the game screen's goal).
-  constexpr double margin = 24;
-  const int bandWidth = int(std::min(stageWidth, std::ceil(box_->txt->textWidth() + 2 * margin)));
-  const int bandHeight = int(std::ceil(box_->txt->numLines() * box_->font->lineHeight() + padTop + padBottom));
+
+  // Between the corners: the hint font on the text's own lines where the stage is
+  // large, else the smaller font, on one line more if need be.
+  const double between = stageWidth - 2 * CORNER - 2 * margin;
+  platform::PxBitmapFontPtr chosen;
+  std::string lines;
+  for (const auto& f : small ? std::vector{smaller} : std::vector{hint, smaller}) {
+    for (int count = given; count <= given + (f == smaller) && !chosen; ++count) {
+      const std::string wrapped = TextBox::wrap(f, message, between, count);
+      if (TextBox::widthOf(f, wrapped) <= between && linesOf(wrapped) * f->lineHeight() + padTop + padBottom <= LINE_TOP) {
+        chosen = f;
+        lines = wrapped;
+      }
+    }
+    if (chosen) break;
+  }
+  // Else across the stage on the text's own lines, ending above the goal: the
+  // padding above the text gives way first.
+  double top = padTop;
+  double inside = margin;  // from the text to the band's ends
+  double room = stageWidth - 2 * (margin + edge);
+  if (!chosen) {
+    chosen = smaller;
+    inside = edge;
+    room = stageWidth - 4 * edge;
+    lines = TextBox::wrap(smaller, message, room, given);
+    top = std::clamp(CORNER_TOP - linesOf(lines) * smaller->lineHeight() - padBottom, 1.0, padTop);
+  }
+  const std::string name = chosen == hint ? "ubuntip" : "ubuntip_lowres";
+  box_ = std::make_shared<TextBox>(path(name, ".fnt"), path(name, "_0.png"));
+  box_->write(lines, top);
+  // A run of words still too wide (on a stage smaller than the common ones) is made
+  // smaller.
+  const double widest = box_->txt->textWidth();
+  if (widest > room && widest > 0) {
+    box_->scaleX = box_->scaleY = room / widest;
+    box_->x = stageWidth * (1 - box_->scaleX) / 2;
+  }
+  // As much room on each side of the text: the band's width leaves an even number
+  // of pixels beside it.
+  int bandWidth = int(std::min(stageWidth, std::ceil(widest * box_->scaleX + 2 * inside)));
+  if ((int(stageWidth) - bandWidth) % 2 != 0) ++bandWidth;
+  const int bandHeight =
+      int(std::ceil(top + linesOf(lines) * chosen->lineHeight() * box_->scaleY + padBottom));
   band_ = std::make_shared<platform::Bitmap>(
       std::make_shared<platform::BitmapData>(bandWidth, bandHeight, true, 0xB4000000));
   band_->x = std::floor((stageWidth - bandWidth) / 2);

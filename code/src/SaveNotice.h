@@ -8,10 +8,15 @@
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
 
-// The one notice of a run that progress cannot be saved: two lines of white text on
-// a dark band at the top of the stage, over whatever screen is on show. It
-// stays long enough to be read at an ordinary pace, then fades; play goes on under
-// it, since a player cannot mend a full disk from inside the game.
+// The one notice of a run that progress cannot be saved: white text on a dark band
+// at the top of the stage, over whatever screen is on show. It stays long enough to
+// be read at an ordinary pace, then fades; play goes on under it, since a player
+// cannot mend a full disk from inside the game.
+//
+// The band leaves in sight what the game screen shows at the top: it keeps between
+// the top corners, where the goal stands, and above the line at the top; where the
+// text cannot keep between the corners, even in the smaller font on three lines, it
+// spans the stage on two lines low enough to end above the goal.
 class SaveNotice : public platform::Sprite {
 public:
   // Shown from `now` (seconds of the game's clock) on a stage `stageWidth` wide.
@@ -25,11 +30,21 @@ public:
   static constexpr double FADE_IN = 0.25;
   static constexpr double FADE_OUT = 0.5;
 
+  // The game screen's goal: its icon reaches this far in from the left edge (and the
+  // band keeps as far from the right one), and starts this far down.
+  static constexpr double CORNER = 256;
+  static constexpr double CORNER_TOP = 52;
+  // Where the game screen's line at the top starts.
+  static constexpr double LINE_TOP = 86;
+
   // Brings the fade up to `now`; false once the notice has faded out.
   bool step(double now);
   const std::shared_ptr<TextBox>& textBox() const { return box_; }
+  // What the notice says, before it is broken into the band's lines.
+  const std::string& message() const { return message_; }
 
 private:
+  std::string message_;
   std::shared_ptr<TextBox> box_;
   platform::BitmapPtr band_;
   double start_;

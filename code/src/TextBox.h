@@ -34,6 +34,20 @@ public:
   // character, line breaks not counted.
   static double readingTime(const std::string& text);
 
+  // The width of the widest line of `text` in `font`.
+  static double widthOf(const platform::PxBitmapFontPtr& font, const std::string& text);
+  // `line` (one line) broken at spaces into `count` lines, or as many as it has
+  // words. Among the ways in which every line fits `room`, the one with the most
+  // breaks after the end of a sentence wins, then the one with the most after a
+  // comma, then the most even; when none fits, the most even.
+  static std::string breakLine(const platform::PxBitmapFontPtr& font, const std::string& line, int count,
+                               double room);
+  // `text` in lines no wider than `room` where it can be: a line too wide is broken
+  // (breakLine) into one line more at a time, the widest first, while the whole
+  // takes no more than `maxLines` lines. The text's own line breaks stay.
+  static std::string wrap(const platform::PxBitmapFontPtr& font, const std::string& text, double room,
+                          int maxLines);
+
   // Reads a font from the loose-asset catalogue; GameError when it cannot.
   static platform::PxBitmapFontPtr loadFont(const std::string& description, const std::string& page);
 };

@@ -1,6 +1,6 @@
-// The notice that progress cannot be saved: readable in every language at the
-// common stage sizes, above every screen through their switches, shown once at full
-// opacity for its reading time and then faded out, in virtual time.
+// The notice that progress cannot be saved: readable in every language at every
+// common desktop screen, above every screen through their switches, shown once at
+// full opacity for its reading time and then faded out, in virtual time.
 #include <gtest/gtest.h>
 
 #include "App.h"
@@ -8,6 +8,7 @@
 #include "AppStateStartGame.h"
 #include "AppStateTitle.h"
 #include "BlockedSave.h"
+#include "DesktopSizes.h"
 #include "Chapter.h"
 #include "GameHarness.h"
 #include "Harness.h"
@@ -20,12 +21,16 @@
 
 using testing_support::BlockedSave;
 using testing_support::Blockage;
+using testing_support::DesktopSize;
 using testing_support::GameHarness;
 using testing_support::StageSize;
 
 namespace {
 
-class SaveNoticeTest : public ::testing::TestWithParam<StageSize> {
+using AppGameStates = AppStateGame::States;
+
+template <class Size>
+class OnTheTitle : public ::testing::TestWithParam<Size> {
 protected:
   void SetUp() override {
     g.start();
@@ -33,12 +38,15 @@ protected:
     Save::saveSettings();
     ASSERT_TRUE(g.runUntilAt<AppStateTitle>(60));
   }
-  GameHarness g{GetParam().width, GetParam().height};
+  GameHarness g{this->GetParam().width, this->GetParam().height};
 };
 
+using SaveNoticeTest = OnTheTitle<StageSize>;
+using SaveNoticeLayout = OnTheTitle<DesktopSize>;
+
 // Every notice, in every language, stands on its band within the stage and clear of
-// what the game screen shows at the top: the goal icon and the info line.
-TEST_P(SaveNoticeTest, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
+// what the game screen shows at the top: the goal icon and the line at the top.
+TEST_P(SaveNoticeLayout, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
   for (const char* counter : {"seenStart", "seenNeutral", "seenColor", "seenMean"}) Save::tutorial().set(counter, 30);
   Save::tutorial().set("firstStep", false);
   Save::slot().set("firstPlay", false);
@@ -57,12 +65,10 @@ TEST_P(SaveNoticeTest, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
   const platform::Rectangle goal{game.target_1->x - game.target_1->width() / 2,
                                  game.target_1->y - game.target_1->height() / 2, game.target_1->width(),
                                  game.target_1->height()};
-  game.timeBox->write("A new mask for your gallery", game.timeBox->y);  // where the screen writes its lines
-  game.timeBox->visible = true;
-  game.timeBox->alpha = 1;
-  game.timeBox->update();
-  const platform::Rectangle info = testing_support::drawnBounds(g.h(), *game.timeBox);
-  ASSERT_GT(info.height, 0);
+  // The line at the top starts where the screen writes it, whatever it says.
+  game.state = AppGameStates::DisplayInfo{"A new mask for your gallery", AppGameStates::ChooseMove{}, 0};
+  g.h().step();
+  const double lineTop = game.timeBox->y;
 
   const double stageWidth = g.app().stageWidth;
   for (const char* lang : {"en", "fr", "de"}) {
@@ -70,28 +76,33 @@ TEST_P(SaveNoticeTest, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
     for (auto trouble : {Save::WriteTrouble::ReadOnly, Save::WriteTrouble::DiskFull, Save::WriteTrouble::InTheWay,
                          Save::WriteTrouble::Other, Save::WriteTrouble::Unreadable}) {
       SaveNotice notice(trouble, stageWidth, g.app().stageHeight, 0);
-      const auto& txt = notice.textBox()->txt;
+      const auto& box = *notice.textBox();
+      const auto& txt = box.txt;
       SCOPED_TRACE(std::string(lang) + ": " + txt->text());
       EXPECT_EQ(txt->text().find("::"), std::string::npos) << "a placeholder was left";
-      EXPECT_EQ(txt->numLines(), 2);
       const auto bandBox = notice.getChildAt(0)->getLocalBounds();
       const platform::Rectangle band{notice.getChildAt(0)->x, 0, bandBox.width, bandBox.height};
-      const double textTop = notice.textBox()->y;
-      const double textWidth = txt->textWidth();
+      const double textWidth = box.scaleX * txt->textWidth();
+      const double textLeft = box.x + box.scaleX * (txt->fieldWidth() - txt->textWidth()) / 2;
       // The text within its band, the band within the stage, a margin on each side.
       EXPECT_GE(band.x, 8);
       EXPECT_LE(band.right(), stageWidth - 8);
-      EXPECT_LE(band.x, (stageWidth - textWidth) / 2 - 8);
-      EXPECT_GE(band.right(), (stageWidth + textWidth) / 2 + 8);
-      EXPECT_GT(textTop, 0);
-      EXPECT_GE(band.bottom(), textTop + txt->numLines() * txt->font()->lineHeight());
-      // Clear of the goal icon and of the info line's letters.
+      EXPECT_LE(band.x, textLeft - 8);
+      EXPECT_GE(band.right(), textLeft + textWidth + 8);
+      EXPECT_GT(box.y, 0);
+      EXPECT_GE(band.bottom(), box.y + box.scaleY * txt->numLines() * txt->font()->lineHeight());
+      // At a size that reads: the smaller of the game's two fonts for hints, shrunk
+      // to no less than 0.8.
+      EXPECT_GE(txt->font()->lineHeight(), game.curTargetText->font->lineHeight());
+      EXPECT_GE(box.scaleY, 0.8);
+      // Clear of the goal icon and of the line at the top.
       EXPECT_TRUE(band.right() <= goal.x || band.x >= goal.right() || band.bottom() <= goal.y)
           << "band " << band.x << "-" << band.right() << " x 0-" << band.bottom() << ", goal " << goal.x << "-"
           << goal.right() << " x " << goal.y;
-      EXPECT_LE(band.bottom(), info.y) << "the info line's letters start at " << info.y;
+      EXPECT_LE(band.bottom(), lineTop) << "the line at the top starts at " << lineTop;
     }
   }
+  Language::set("en");
 }
 
 TEST_P(SaveNoticeTest, IsToldOnceAboveEveryScreenForItsReadingTime) {
@@ -101,7 +112,7 @@ TEST_P(SaveNoticeTest, IsToldOnceAboveEveryScreenForItsReadingTime) {
   g.h().step();
   ASSERT_TRUE(g.app().saveNotice);
   const auto notice = g.app().saveNotice;
-  const double reading = SaveNotice::readingTime(notice->textBox()->txt->text());
+  const double reading = SaveNotice::readingTime(notice->message());
   EXPECT_GE(reading, 1.5 + 0.05 * 60) << "a two-line notice reads in more than a few seconds";
 
   double firstFull = -1, lastFull = -1, gone = -1;
@@ -152,5 +163,7 @@ TEST_P(SaveNoticeTest, IsToldOnceAboveEveryScreenForItsReadingTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SaveNoticeTest, testing_support::commonStages(), testing_support::stageSizeName);
+INSTANTIATE_TEST_SUITE_P(, SaveNoticeLayout, ::testing::ValuesIn(testing_support::kDesktopSizes),
+                         [](const auto& info) { return testing_support::desktopSizeName(info.param); });
 
 }  // namespace

@@ -1,15 +1,22 @@
-// Where the game screen's pieces are seen, at the two stage sizes the game is most
-// often played at (standard and high-resolution art) and on a stage low enough to
-// take the smaller fonts and closer bottom row: the goal text under its icon and
-// the fire count beside it, the escape menu in the middle of the stage, every path
-// sketch clear of every text, and the timer bar and the fire counter at their
-// places, clear of each other, of the help line and of the lower sketch.
+// Where the game screen's pieces are laid out, at every common desktop screen and on
+// one a little lower than 720 (whose stage takes the smaller fonts and the closer
+// bottom row), in every language: the goal text under its icon and the fire count
+// beside it, the escape menu in the middle of the stage, every path sketch clear of
+// every text, the lines at the top clear of the goal, the upper sketch and the mask,
+// the texts on black within the stage, and the timer bar and the fire counter at
+// their places, clear of each other, of the help line and of the lower sketch.
+// Every text stands within the stage at a size that reads: no smaller than the
+// goal label's letters, the smallest the screen writes, and shrunk, if at all, to no
+// less than 0.8.
+//
+// The places are read from the laid-out boxes: a text's lines as wide as its widest
+// line and as high as its lines, a tile as its picture.
 
 #include "GameTestSupport.h"
 
 #include <map>
 
-#include "StageSizes.h"
+#include "DesktopSizes.h"
 
 #include "ColorBar.h"
 #include "Com.h"
@@ -21,12 +28,17 @@
 #include "TextBox.h"
 #include "platform/TileLayer.h"
 
+namespace platform {
+inline std::ostream& operator<<(std::ostream& os, const Rectangle& r) {
+  return os << "(" << r.x << ", " << r.y << ")-(" << r.right() << ", " << r.bottom() << ")";
+}
+}  // namespace platform
+
 namespace game_test {
 namespace {
 
 using platform::Rectangle;
-using testing_support::drawnBounds;
-using testing_support::StageSize;
+using testing_support::DesktopSize;
 
 double centreX(const Rectangle& r) { return r.x + r.width / 2; }
 double centreY(const Rectangle& r) { return r.y + r.height / 2; }
@@ -34,7 +46,41 @@ bool meet(const Rectangle& a, const Rectangle& b) {
   return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
-class Layout : public GameFixture, public ::testing::WithParamInterface<StageSize> {
+// A text box's lines on the stage (the boxes hang on the screen's layer at 0, 0).
+Rectangle laidOut(const TextBox& box) {
+  if (!box.txt || box.txt->text().empty()) return {};
+  const platform::PxTextField& t = *box.txt;
+  const double width = t.textWidth();
+  const double field = t.fieldWidth() > 0 ? t.fieldWidth() : width;
+  return {box.x + box.scaleX * (field - width) / 2, box.y, box.scaleX * width,
+          box.scaleY * t.numLines() * t.font()->lineHeight()};
+}
+Rectangle laidOut(const platform::TileBase& tile) {
+  const auto* sprite = dynamic_cast<const platform::TileSprite*>(&tile);
+  if (!sprite) return {};
+  return {tile.x - sprite->width() / 2, tile.y - sprite->height() / 2, sprite->width(), sprite->height()};
+}
+Rectangle laidOut(const std::vector<std::shared_ptr<platform::TileBase>>& tiles) {
+  Rectangle all;
+  for (const auto& tile : tiles) {
+    const Rectangle r = laidOut(*tile);
+    all = all.isEmpty() ? r : all.unite(r);
+  }
+  return all;
+}
+Rectangle placed(const platform::DisplayObject& o) {
+  const Rectangle local = o.getLocalBounds();
+  return {o.x + local.x, o.y + local.y, local.width, local.height};
+}
+
+// The common screens and one lower than any of them.
+std::vector<DesktopSize> screens() {
+  std::vector<DesktopSize> all(std::begin(testing_support::kDesktopSizes), std::end(testing_support::kDesktopSizes));
+  all.push_back({1280, 700});
+  return all;
+}
+
+class Layout : public GameFixture, public ::testing::WithParamInterface<DesktopSize> {
 protected:
   Layout() : GameFixture(GetParam().width, GetParam().height) {}
 
@@ -45,12 +91,33 @@ protected:
     return playLevel(2, 5);
   }
 
-  // Where a tile of the map layer is seen.
-  Rectangle tileSeen(AppStateGame& s, platform::TileBase& tile) {
-    return drawnBounds(game.h(), [&](bool shown) {
-      tile.visible = shown;
-      s.maplayer->render();
-    });
+  Rectangle stage() const { return {0, 0, App::instance->stageWidth, App::instance->stageHeight}; }
+
+  // Within the stage, at a size that reads.
+  void expectWhole(const std::string& what, const TextBox& box, const AppStateGame& s) {
+    const Rectangle r = laidOut(box);
+    EXPECT_GE(r.x, 0) << what << " " << r;
+    EXPECT_GE(r.y, 0) << what << " " << r;
+    EXPECT_LE(r.right(), stage().right()) << what << " " << r;
+    EXPECT_LE(r.bottom(), stage().bottom()) << what << " " << r;
+    EXPECT_GE(box.scaleY, 0.8) << what << " shrunk too far";
+    EXPECT_GE(box.scaleY * box.font->lineHeight(), s.curTargetText->font->lineHeight())
+        << what << " smaller than the goal's label";
+  }
+
+  // The four sketches of a start cell with a neighbour on every side, each with
+  // every exit, at their fullest.
+  std::map<std::string, Rectangle> sketches(AppStateGame& s) {
+    s.updateSmallMap();
+    const double cx = s.app->centerX, cy = s.app->centerY;
+    std::map<std::string, std::vector<std::shared_ptr<platform::TileBase>>> sides;
+    for (const auto& tile : s.minimapGroup->children()) {
+      const char* side = tile->y < cy - 100 ? "upper" : tile->y > cy + 100 ? "lower" : tile->x < cx ? "left" : "right";
+      sides[side].push_back(tile);
+    }
+    std::map<std::string, Rectangle> out;
+    for (const auto& [side, tiles] : sides) out[side] = laidOut(tiles);
+    return out;
   }
 };
 
@@ -67,19 +134,22 @@ TEST_P(Layout, TheGoalTextIsCentredUnderItsIcon) {
                           {"fire to gather", true, 2, 1, s->target_2},
                           {"all fire gathered", true, 2, 0, s->target_3},
                           {"no fire needed", true, 0, 0, s->target_22}};
-  for (const Phase& phase : phases) {
-    SCOPED_TRACE(phase.name);
-    for (const auto& icon : {s->target_1, s->target_2, s->target_22, s->target_3}) icon->alpha = 0;
-    s->gathering = phase.gathering;
-    s->requiredFire = phase.required;
-    s->stepsBar->remaining = phase.remaining;
-    s->updateSmallMap();
-    const Rectangle icon = tileSeen(*s, *phase.icon);
-    const Rectangle text = drawnBounds(game.h(), *s->curTargetText);
-    ASSERT_FALSE(icon.isEmpty());
-    ASSERT_FALSE(text.isEmpty());
-    EXPECT_NEAR(centreX(text), centreX(icon), 2.0);
-    EXPECT_GE(text.y, icon.bottom());
+  for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    for (const Phase& phase : phases) {
+      SCOPED_TRACE(phase.name);
+      s->gathering = phase.gathering;
+      s->requiredFire = phase.required;
+      s->stepsBar->remaining = phase.remaining;
+      s->updateSmallMap();
+      const Rectangle icon = laidOut(*phase.icon);
+      const Rectangle text = laidOut(*s->curTargetText);
+      ASSERT_FALSE(text.isEmpty());
+      EXPECT_NEAR(centreX(text), centreX(icon), 2.0);
+      EXPECT_GE(text.y, icon.bottom());
+      expectWhole("the goal text", *s->curTargetText, *s);
+    }
   }
 }
 
@@ -89,14 +159,17 @@ TEST_P(Layout, TheEscapeMenuIsSeenInTheMiddleOfTheStage) {
   game.h().keyPress(platform::KeyCode::ESCAPE);
   game.h().step();
   ASSERT_TRUE(until<S::WaitExitMenu>(2));
-  const StageSize stage = GetParam();
+  // Seen in the renderer's pixels, which a large screen has more of than the stage.
+  int outputWidth = 0, outputHeight = 0;
+  game.h().outputSize(outputWidth, outputHeight);
+  const double k = outputWidth / s->app->stageWidth;
   // Each entry highlighted in turn: the highlight moves, the menu stays put.
   for (int entry = 0; entry < 3; ++entry) {
     SCOPED_TRACE("entry " + std::to_string(entry));
-    const Rectangle seen = drawnBounds(game.h(), *s->escapeMenu);
+    const Rectangle seen = testing_support::drawnBounds(game.h(), *s->escapeMenu);
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_NEAR(centreX(seen), stage.width / 2.0, 8.0);
-    EXPECT_NEAR(centreY(seen), stage.height / 2.0, 8.0);
+    EXPECT_NEAR(centreX(seen) / k, s->app->centerX, 8.0);
+    EXPECT_NEAR(centreY(seen) / k, s->app->centerY, 8.0);
     s->onDown();
   }
 }
@@ -107,26 +180,9 @@ TEST_P(Layout, TheEscapeMenuIsSeenInTheMiddleOfTheStage) {
 TEST_P(Layout, InTheGatherPhaseTheSketchTheHelpLineTheTimerBarAndTheFireCounterStandApart) {
   auto* s = play();
   ASSERT_NE(s, nullptr);
-  const StageSize stage = GetParam();
-  struct Places {
-    int width, height;
-    double timerX, timerY, counterX, counterY;
-  };
-  const Places pinned[] = {
-      {1280, 720, 334, 570, 548, 492}, {1920, 1080, 654, 930, 868, 852}, {1280, 700, 334, 558, 548, 480}};
-  for (const Places& p : pinned) {
-    if (p.width != stage.width || p.height != stage.height) continue;
-    EXPECT_EQ(s->timer->x, p.timerX);
-    EXPECT_EQ(s->timer->y, p.timerY);
-    EXPECT_EQ(s->stepsBar->x, p.counterX);
-    EXPECT_EQ(s->stepsBar->y, p.counterY);
-  }
-
   // The row of colours, as it stands in the colour phase.
-  const Rectangle colours = drawnBounds(game.h(), [&](bool shown) {
-    s->colorGroup->visible = shown;
-    s->uilayer->render();
-  });
+  const Rectangle colours = laidOut(s->colorGroup->children());
+  ASSERT_FALSE(colours.isEmpty());
   // The gather phase as its start leaves the screen: every colour confirmed, the
   // bar faded in, the counter shown, the overlays drawn again.
   for (const auto& [colour, marker] : std::vector(s->colorBar->pics)) s->colorBar->confirmColor(colour);
@@ -135,32 +191,32 @@ TEST_P(Layout, InTheGatherPhaseTheSketchTheHelpLineTheTimerBarAndTheFireCounterS
   s->timer->alpha = 1;
   s->stepsBar->visible = true;
   s->updateSmallMap();
-  s->help->write(Language::get("activate").value(), s->help->y);
-  // The lower sketch: the tiles of the sketches below the middle of the stage.
   std::vector<std::shared_ptr<platform::TileBase>> lower;
   for (const auto& tile : s->minimapGroup->children())
     if (tile->y > s->app->centerY + 100) lower.push_back(tile);
-  ASSERT_FALSE(lower.empty());
-  const Rectangle sketch = drawnBounds(game.h(), [&](bool shown) {
-    for (const auto& tile : lower) tile->visible = shown;
-    s->maplayer->render();
-  });
-  const Rectangle help = drawnBounds(game.h(), *s->help);
-  const Rectangle bar = drawnBounds(game.h(), *s->timer);
-  const Rectangle counter = drawnBounds(game.h(), *s->stepsBar);
+  const Rectangle sketch = laidOut(lower);
+  const Rectangle bar = placed(*s->timer);
+  const Rectangle counter = placed(*s->stepsBar);
+  const Rectangle mask = laidOut(*s->curMask);
   ASSERT_FALSE(sketch.isEmpty());
-  ASSERT_FALSE(help.isEmpty());
-  ASSERT_FALSE(bar.isEmpty());
-  ASSERT_FALSE(counter.isEmpty());
-  ASSERT_FALSE(colours.isEmpty());
-  EXPECT_GE(help.y, colours.bottom()) << "colours down to " << colours.bottom() << ", help line from y " << help.y;
-  EXPECT_GE(sketch.y, help.bottom()) << "help line down to " << help.bottom() << ", sketch from y " << sketch.y;
-  EXPECT_GE(help.y, bar.bottom()) << "bar down to " << bar.bottom() << ", help line from y " << help.y;
-  EXPECT_GE(bar.y, counter.bottom()) << "counter down to " << counter.bottom() << ", bar from y " << bar.y;
+  EXPECT_GE(counter.y, mask.bottom()) << "mask down to " << mask.bottom() << ", counter " << counter;
+  EXPECT_GE(bar.y, counter.bottom()) << "counter " << counter << ", bar " << bar;
   EXPECT_GE(bar.x, 0);
-  EXPECT_LE(bar.right(), stage.width);
-  EXPECT_GT(sketch.bottom(),
-            stage.height - 30);  // the sketch itself has not moved
+  EXPECT_LE(bar.right(), stage().right());
+  EXPECT_GT(sketch.bottom(), stage().bottom() - 30);  // the sketch itself has not moved
+  for (const char* lang : {"fr", "de", "en"}) {
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    for (const char* key : {"activate", "find_pair", "tutorial_firstStep"}) {
+      SCOPED_TRACE(key);
+      s->help->write(Language::get(key).value(), s->help->y);
+      const Rectangle help = laidOut(*s->help);
+      EXPECT_GE(help.y, colours.bottom()) << "colours " << colours << ", help line " << help;
+      EXPECT_GE(help.y, bar.bottom()) << "bar " << bar << ", help line " << help;
+      EXPECT_GE(sketch.y, help.bottom()) << "help line " << help << ", sketch " << sketch;
+      expectWhole(key, *s->help, *s);
+    }
+  }
 }
 
 TEST_P(Layout, TheFireCountStandsBesideItsIconClearOfItsRim) {
@@ -172,48 +228,30 @@ TEST_P(Layout, TheFireCountStandsBesideItsIconClearOfItsRim) {
     SCOPED_TRACE(remaining);
     s->stepsBar->remaining = remaining;
     s->updateSmallMap();
-    const Rectangle icon = tileSeen(*s, *s->target_2);
-    const Rectangle count = drawnBounds(game.h(), *s->rqText);
-    ASSERT_FALSE(icon.isEmpty());
+    const Rectangle icon = laidOut(*s->target_2);
+    const Rectangle count = laidOut(*s->rqText);
     ASSERT_FALSE(count.isEmpty());
-    EXPECT_FALSE(meet(icon, count)) << "icon to x " << icon.right() << ", count from x " << count.x;
     EXPECT_GE(count.x, icon.right());
     EXPECT_LE(count.x, icon.right() + 20);  // beside it, not far off
     EXPECT_GT(centreY(count), icon.y);
     EXPECT_LT(centreY(count), icon.bottom());
+    EXPECT_GE(count.y, 0);
   }
 }
 
-// A start cell with a neighbour on every side, each with every exit: the four
-// sketches at their fullest, against every line the help line, the line at the
-// top and the goal text are written with, in every language.
+// The four sketches at their fullest against every line the help line, the line at
+// the top and the goal text are written with, in every language.
 TEST_P(Layout, EverySketchStandsClearOfEveryText) {
   toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
   auto* s = playLevel(4, 1);
   ASSERT_NE(s, nullptr);
-  s->updateSmallMap();
-  const double cx = s->app->centerX, cy = s->app->centerY;
-  std::map<std::string, std::vector<std::shared_ptr<platform::TileBase>>> sides;
-  for (const auto& tile : s->minimapGroup->children()) {
-    const char* side = tile->y < cy - 100 ? "upper" : tile->y > cy + 100 ? "lower" : tile->x < cx ? "left" : "right";
-    sides[side].push_back(tile);
-  }
+  const auto sides = sketches(*s);
   ASSERT_EQ(sides.size(), 4u);
-  std::map<std::string, Rectangle> sketches;
-  for (const auto& [side, tiles] : sides) {
-    sketches[side] = drawnBounds(game.h(), [&, &tiles = tiles](bool shown) {
-      for (const auto& tile : tiles) tile->visible = shown;
-      s->maplayer->render();
-    });
-    ASSERT_FALSE(sketches[side].isEmpty()) << side;
-  }
-
   auto clear = [&](const std::string& what, TextBox& box) {
-    const Rectangle text = drawnBounds(game.h(), box);
+    const Rectangle text = laidOut(box);
     ASSERT_FALSE(text.isEmpty()) << what;
-    for (const auto& [side, sketch] : sketches)
-      EXPECT_FALSE(meet(text, sketch)) << what << " meets the " << side << " sketch: text from y " << text.y << " to "
-                                       << text.bottom() << ", sketch from y " << sketch.y << " to " << sketch.bottom();
+    for (const auto& [side, sketch] : sides)
+      EXPECT_FALSE(meet(text, sketch)) << what << " " << text << " meets the " << side << " sketch " << sketch;
   };
   for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
@@ -240,11 +278,15 @@ TEST_P(Layout, EverySketchStandsClearOfEveryText) {
 }
 
 // Every line the top shows, in every language, stands clear of the goal in the
-// corner (its icon, its label and the fire count), at the size it is written or
-// near it: a line too wide takes two lines before it takes a smaller size.
-TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoal) {
-  auto* s = play();
+// corner (its icon, its label and the fire count), of the upper sketch and of the
+// mask, whole and at a size that reads. So does a new mask's name over its face,
+// and its description under it.
+TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
+  toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
+  auto* s = playLevel(4, 1);
   ASSERT_NE(s, nullptr);
+  const Rectangle upper = sketches(*s).at("upper");
+  const Rectangle mask = laidOut(*s->curMask);
   std::vector<std::string> keys = {"gallery_add", "mode_iron", "mode_iron_ok", "mode_weird", "mode_backtostart",
                                    "mode_pause", "mode_pause_timeless", "tutorial_seenStartActive",
                                    "tutorial_seenColorTwin", "tutorial_seenColorOther"};
@@ -255,40 +297,75 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoal) {
   for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
     Language::set(lang);
+    std::vector<std::string> lines;
+    for (const std::string& key : keys) lines.push_back(Language::get(key).value());
+    for (const char* kind : {"weird", "madteleport", "backtostart", "teleport", "neutral"})
+      lines.push_back(Language::format(Language::get("introducing").value(),
+                                       Language::Values{{"n", Language::get(std::string("gallery_") + kind).value()}}));
     for (const bool gathering : {false, true}) {
       s->gathering = gathering;
       s->requiredFire = 12;
       s->stepsBar->remaining = 12;
       s->updateSmallMap();
-      const Rectangle icon = tileSeen(*s, gathering ? *s->target_2 : *s->target_1);
-      const Rectangle label = drawnBounds(game.h(), *s->curTargetText);
-      const Rectangle count = gathering ? drawnBounds(game.h(), *s->rqText) : Rectangle{};
-      ASSERT_FALSE(icon.isEmpty());
-      ASSERT_FALSE(label.isEmpty());
-      for (const std::string& key : keys) {
-        SCOPED_TRACE(key);
-        s->state = S::DisplayInfo{Language::get(key).value(), S::ChooseMove{}, 0};
+      const Rectangle icon = laidOut(gathering ? *s->target_2 : *s->target_1);
+      const Rectangle label = laidOut(*s->curTargetText);
+      const Rectangle count = gathering ? laidOut(*s->rqText) : Rectangle{};
+      for (const std::string& text : lines) {
+        SCOPED_TRACE(text);
+        s->state = S::DisplayInfo{text, S::ChooseMove{}, 0};
         game.h().step();
-        const Rectangle line = drawnBounds(game.h(), *s->timeBox);
+        const Rectangle line = laidOut(*s->timeBox);
         ASSERT_FALSE(line.isEmpty());
-        EXPECT_FALSE(meet(line, icon)) << "the line from x " << line.x << ", the icon to x " << icon.right();
-        EXPECT_FALSE(meet(line, label)) << "the line from x " << line.x << ", the label to x " << label.right();
-        if (gathering)
-          EXPECT_FALSE(meet(line, count)) << "the line from x " << line.x << ", the count to x " << count.right();
-        EXPECT_GE(s->timeBox->scaleX, 0.8) << "too small to read at a glance";
-        EXPECT_LE(s->timeBox->txt->numLines(), 3);
+        EXPECT_FALSE(meet(line, icon)) << "the line " << line << ", the icon " << icon;
+        EXPECT_FALSE(meet(line, label)) << "the line " << line << ", the label " << label;
+        if (gathering) EXPECT_FALSE(meet(line, count)) << "the line " << line << ", the count " << count;
+        EXPECT_GE(line.y, upper.bottom()) << "the line " << line << ", the upper sketch " << upper;
+        EXPECT_LE(line.bottom(), mask.y) << "the line " << line << ", the mask " << mask;
+        EXPECT_NEAR(centreX(line), s->app->centerX, 1.0);
+        expectWhole("the line", *s->timeBox, *s);
       }
     }
-    // Back as before the gather phase, which play itself never is.
     s->gathering = false;
     s->target_2->alpha = 0;
     s->updateSmallMap();
+    // A new mask's description, where its introduction writes it.
+    for (const char* kind : {"weird", "madteleport", "backtostart", "teleport", "neutral", "eject"}) {
+      SCOPED_TRACE(kind);
+      s->help->write(Language::get(std::string("desc_") + kind).value(), s->app->stageHeight - 100);
+      EXPECT_GE(laidOut(*s->help).y, mask.bottom());
+      expectWhole("the description", *s->help, *s);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, Layout,
-                         ::testing::Values(StageSize{1280, 720}, StageSize{1920, 1080}, StageSize{1280, 700}),
-                         testing_support::stageSizeName);
+// The texts on black between levels, each as the screen shows it: centred, within
+// the stage, at a size that reads.
+TEST_P(Layout, EveryTextOnBlackStandsWithinTheStage) {
+  auto* s = play();
+  ASSERT_NE(s, nullptr);
+  for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    int seen = 0;
+    for (const auto& [key, value] : Language::langs.at(lang)) {
+      const bool onBlack = key.starts_with("it-") || key.starts_with("intro") || key.starts_with("outro") ||
+                           key.starts_with("win-") || key.starts_with("access_") || key.starts_with("performance_") ||
+                           key.starts_with("tutorial_seenStart-") ||
+                           (key == "timeup" || key == "gather" || key == "backtostart" || key == "mode_eject");
+      if (!onBlack || value.find_first_not_of("0123456789,") == std::string::npos) continue;
+      SCOPED_TRACE(key);
+      ++seen;
+      s->state = S::ShowText{Language::format(Language::get(key).value(), Language::Values{{"n", "88"}}),
+                             S::ChooseMove{}};
+      game.h().step();
+      expectWhole(key, *s->textBox, *s);
+    }
+    EXPECT_GT(seen, 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Layout, ::testing::ValuesIn(screens()),
+                         [](const auto& info) { return testing_support::desktopSizeName(info.param); });
 
 }  // namespace
 }  // namespace game_test

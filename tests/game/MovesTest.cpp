@@ -4,6 +4,8 @@
 
 #include "GameTestSupport.h"
 
+#include <algorithm>
+
 #include "Com.h"
 #include "Language.h"
 #include "TextBox.h"
@@ -167,29 +169,42 @@ TEST_F(MovesTest, AnIronCellHoldsTheMaskTwoSecondsOnEveryVisit) {
 }
 
 // The iron's "lets go" line comes 2 s after its "holds you" line, which is still
-// being read: the newer line takes its place and stands its own time.
+// being read: the newer line takes its place and stands its own time, in every
+// language.
 TEST_F(MovesTest, TheIronsReleaseLineReplacesItsHoldLine) {
   toTitle();
-  auto* s = playLevel(2, 2);
-  moveBy(LEFT);
-  const std::string holds = Language::get("mode_iron").value();
-  const std::string letsGo = Language::get("mode_iron_ok").value();
-  const double t0 = now();
-  game.h().keyPress(RIGHT);
-  game.h().step();
-  ASSERT_TRUE(s->state.is<S::WaitIron>());
-  auto lineAt = [&](double t) {
-    game.h().runUntil([&] { return now() - t0 >= t; }, 10);
-    return s->timeBox->visible && s->timeBox->alpha == 1 ? s->timeBox->txt->text() : "";
+  // The line as read, whichever lines it was broken into to fit.
+  const auto asRead = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
   };
-  EXPECT_EQ(lineAt(0.05), holds);
-  EXPECT_EQ(lineAt(1.95), holds);
-  EXPECT_EQ(lineAt(2.1), letsGo);
-  EXPECT_TRUE(s->state.is<S::ChooseMove>());
-  // Read from 2 s on: 1.5 s, 50 ms a letter and the release's 0.1 s.
-  const double stands = 2 + 1.5 + 0.05 * double(letsGo.size()) + 0.1;
-  EXPECT_EQ(lineAt(stands - 0.1), letsGo);
-  EXPECT_EQ(lineAt(stands + 0.5), "");
+  for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    auto* s = playLevel(2, 2);
+    moveBy(LEFT);
+    const std::string holds = asRead(Language::get("mode_iron").value());
+    const std::string letsGo = asRead(Language::get("mode_iron_ok").value());
+    const double t0 = now();
+    game.h().keyPress(RIGHT);
+    game.h().step();
+    ASSERT_TRUE(s->state.is<S::WaitIron>());
+    auto lineAt = [&](double t) {
+      game.h().runUntil([&] { return now() - t0 >= t; }, 10);
+      return s->timeBox->visible && s->timeBox->alpha == 1 ? asRead(s->timeBox->txt->text()) : "";
+    };
+    EXPECT_EQ(lineAt(0.05), holds);
+    EXPECT_EQ(lineAt(1.95), holds);
+    EXPECT_EQ(lineAt(2.1), letsGo);
+    EXPECT_TRUE(s->state.is<S::ChooseMove>());
+    // Read from 2 s on: 1.5 s, 50 ms a letter (not a byte: "é" is one) and the
+    // release's 0.1 s.
+    double letters = 0;
+    for (char32_t c : platform::PxBitmapFont::decodeUtf8(Language::get("mode_iron_ok").value())) letters += c != U'\n';
+    const double stands = 2 + 1.5 + 0.05 * letters + 0.1;
+    EXPECT_EQ(lineAt(stands - 0.1), letsGo);
+    EXPECT_EQ(lineAt(stands + 0.5), "");
+  }
 }
 
 TEST_F(MovesTest, ABrokenCellIsGoneOnceLeftEvenForAFakeCell) {

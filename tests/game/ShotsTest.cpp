@@ -1,9 +1,10 @@
-// Pictures of the game screen for a person to look at, in every language: at the
-// usual screen sizes, a colour pair waiting for its twin and the gather phase, each on
-// the start cell of a shipped level with a path sketch on every side and a line at the
-// top; at 1280 x 720, the colour hints where the mask stands, and the special
-// labyrinths' goal with the pause line where no clock runs. Taken only when
-// ORVANEL_SHOTS names the folder to write them to:
+// Pictures of the game screen for a person to look at, in every language: at every
+// common desktop screen, a colour pair waiting for its twin and the gather phase, each
+// on the start cell of a shipped level with a path sketch on every side and a line at
+// the top, then the notice that progress cannot be saved over it, the longest text on
+// black, and the escape menu; at 1280 x 720, the colour hints where the mask stands,
+// and the special labyrinths' goal with the pause line where no clock runs. Taken
+// only when ORVANEL_SHOTS names the folder to write them to:
 //   ORVANEL_SHOTS=/tmp/shots build/asan/tests/game_tests --gtest_filter='*Shots*'
 
 #include "GameTestSupport.h"
@@ -12,8 +13,10 @@
 #include <filesystem>
 
 #include "Com.h"
+#include "DesktopSizes.h"
 #include "Language.h"
-#include "StageSizes.h"
+#include "Menu.h"
+#include "SaveNotice.h"
 #include "platform/Events.h"
 
 namespace game_test {
@@ -24,7 +27,7 @@ using platform::KeyCode::LEFT;
 using platform::KeyCode::RIGHT;
 using platform::KeyCode::SPACE;
 using platform::KeyCode::UP;
-using testing_support::StageSize;
+using testing_support::DesktopSize;
 
 class ShotsFixture : public GameFixture {
 protected:
@@ -56,7 +59,8 @@ protected:
   }
 
   void save(const std::string& what, const std::string& lang) {
-    const std::string name = "game_" + what + "_" + testing_support::stageSizeName({size_, 0}) + "_" + lang + ".png";
+    const std::string name =
+        "game_" + what + "_" + testing_support::desktopSizeName(size_) + "_" + lang + ".png";
     EXPECT_TRUE(game.h().savePNG(dir_ + "/" + name)) << name;
   }
 
@@ -78,10 +82,10 @@ protected:
   }
 
   std::string dir_;
-  StageSize size_;
+  DesktopSize size_;
 };
 
-class Shots : public ShotsFixture, public ::testing::WithParamInterface<StageSize> {
+class Shots : public ShotsFixture, public ::testing::WithParamInterface<DesktopSize> {
 protected:
   Shots() : ShotsFixture(GetParam().width, GetParam().height) {}
 };
@@ -113,6 +117,27 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
       ASSERT_TRUE(press(key));
     ASSERT_TRUE(screen()->gathering);
     save("gather", lang);
+
+    // The longest notice, fully faded in, over the same.
+    auto notice = std::make_shared<SaveNotice>(Save::WriteTrouble::InTheWay, App::instance->stageWidth,
+                                               App::instance->stageHeight, now() - 1);
+    notice->step(now());
+    App::instance->addChild(notice);
+    save("notice", lang);
+    App::instance->removeChild(notice);
+
+
+    game.h().keyPress(platform::KeyCode::ESCAPE);
+    game.h().step();
+    ASSERT_TRUE(until<S::WaitExitMenu>(2));
+    save("menu", lang);
+
+    // Behind the curtain the menu came down with, the gather phase's announcement,
+    // the longest text on black.
+    screen()->escapeMenu->visible = false;
+    screen()->state = S::ShowText{Language::get("gather").value(), S::WaitExitMenu{}};
+    game.h().step();
+    save("text", lang);
   }
 }
 
@@ -145,9 +170,8 @@ TEST_F(HintShots, ColourHintsWhereTheMaskStandsAndTheLabyrinthsGoal) {
   Language::set("en");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Shots,
-                         ::testing::Values(StageSize{1280, 720}, StageSize{1920, 1080}, StageSize{3840, 2160}),
-                         testing_support::stageSizeName);
+INSTANTIATE_TEST_SUITE_P(Screens, Shots, ::testing::ValuesIn(testing_support::kDesktopSizes),
+                         [](const auto& info) { return testing_support::desktopSizeName(info.param); });
 
 }  // namespace
 }  // namespace game_test

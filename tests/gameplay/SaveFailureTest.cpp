@@ -51,7 +51,7 @@ protected:
           const bool shows = App::instance && App::instance->saveNotice;
           if (shows && !noticeShown) {
             ++notices;
-            noticeText = App::instance->saveNotice->textBox()->txt->text();
+            noticeText = App::instance->saveNotice->message();
           }
           noticeShown = shows;
           if (game() && game()->state.is<S::WaitText>()) g.h().keyPress(platform::KeyCode::SPACE);

@@ -183,7 +183,7 @@ TEST_F(Run, AFirstStartWithTheSaveFolderBlocked) {
 
   startAndChooseEnglish();
   ASSERT_TRUE(until([] { return App::instance->saveNotice != nullptr; }, 10)) << "the player was not told";
-  EXPECT_EQ(App::instance->saveNotice->textBox()->txt->text(), SaveNotice::text(Save::WriteTrouble::InTheWay));
+  EXPECT_EQ(App::instance->saveNotice->message(), SaveNotice::text(Save::WriteTrouble::InTheWay));
   run(45);
   titleToStartGame();
   launch("chapters");

@@ -96,7 +96,7 @@ TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenLeadsOnInThatLanguage) 
   EXPECT_EQ(Language::currentLanguage, "fr");
   EXPECT_EQ(Save::settings().getString("lang"), "fr");
   ASSERT_TRUE(g.h().runUntil([&] { return g.app().saveNotice != nullptr; }, 5));
-  EXPECT_EQ(g.app().saveNotice->textBox()->txt->text(), SaveNotice::text(Save::WriteTrouble::InTheWay));
+  EXPECT_EQ(g.app().saveNotice->message(), SaveNotice::text(Save::WriteTrouble::InTheWay));
   EXPECT_NE(SaveNotice::text(Save::WriteTrouble::InTheWay).find("progression"), std::string::npos);
   EXPECT_NE(readFile("errors.log").find("The save could not be written"), std::string::npos);
 }

@@ -211,6 +211,62 @@ TEST_F(Widgets, TextBoxWritePlacesTheBox) {
   }
 }
 
+// A line too wide for its room is broken at a space: after the end of a sentence
+// where every line then fits, else after a comma, else where its lines are most
+// even; never before a mark that French sets apart from its word.
+TEST_F(Widgets, ALineTooWideBreaksAtASentenceEndThenACommaThenEvenly) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const struct {
+    std::string line;
+    int count;
+    std::string roomOf;  // the room is this text's width; none: no room at all
+    std::string broken;
+  } cases[] = {
+      {"Something is strange. The paths may now lead you astray.", 2, "The paths may now lead you astray.",
+       "Something is strange.\nThe paths may now lead you astray."},
+      // The sentence's end leaves a line too wide: the most even halves.
+      {"Something is strange. The paths may now lead you astray.", 2, "paths may now lead you astray.",
+       "Something is strange. The\npaths may now lead you astray."},
+      {"Once paired, the colours light the way home.", 2, "the colours light the way home.",
+       "Once paired,\nthe colours light the way home."},
+      {"Look. Once paired, the colours light the way home.", 2, "Once paired, the colours light the way home.",
+       "Look.\nOnce paired, the colours light the way home."},
+      {"One. Two. Three is last.", 3, "Three is last.", "One.\nTwo.\nThree is last."},
+      // Where no way fits, a comma does not outweigh even lines.
+      {"No, mmmm mmmm", 2, "", "No, mmmm\nmmmm"},
+      {"Oui ! Non", 2, "", "Oui !\nNon"},
+      {"Vite : va", 2, "", "Vite :\nva"},
+      {"One two", 5, "", "One\ntwo"},
+      {"Alone", 2, "", "Alone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line + " in " + std::to_string(c.count));
+    const double room = c.roomOf.empty() ? 0 : TextBox::widthOf(font, c.roomOf);
+    EXPECT_EQ(TextBox::breakLine(font, c.line, c.count, room), c.broken);
+  }
+}
+
+// A text is wrapped line by line, its own breaks kept, the widest line first, while
+// it has lines to spare.
+TEST_F(Widgets, AWrappedTextKeepsItsLinesAndItsLimit) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const std::string angry = "This mask is angry.\nOnce the colours are paired, activate it to take its fire.";
+  const double room = TextBox::widthOf(font, "activate it to take its fire.");
+  const struct {
+    std::string text;
+    int maxLines;
+    std::string wrapped;
+  } cases[] = {
+      {"Short.\nNext", 4, "Short.\nNext"},
+      {angry, 3, "This mask is angry.\nOnce the colours are paired,\nactivate it to take its fire."},
+      {angry, 2, angry},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.maxLines));
+    EXPECT_EQ(TextBox::wrap(font, c.text, room, c.maxLines), c.wrapped);
+  }
+}
+
 TEST_F(Widgets, TextBoxWriteReplacesTheFieldAndSetTextKeepsItsPlace) {
   auto box = numbersBox();
   expectGameError([&] { box->setText("A"); }, "TextBox.setText: nothing written yet");
