@@ -62,6 +62,19 @@ Rectangle PxTextField::getLocalBounds() const {
   return {0, 0, w, double(lines_) * font_->lineHeight()};
 }
 
+Rectangle PxTextField::glyphBounds() const {
+  layout();
+  Rectangle box;
+  for (const auto& page : quads_) {
+    for (size_t i = 0; i + 3 < page.size(); i += 4) {
+      const Vertex& a = page[i];
+      const Vertex& d = page[i + 3];
+      box = box.unite({a.x, a.y, double(d.x - a.x), double(d.y - a.y)});
+    }
+  }
+  return box;
+}
+
 void PxTextField::layout() const {
   if (!dirty_) return;
   dirty_ = false;

@@ -47,6 +47,9 @@ public:
   const std::vector<std::u32string>& lines() const;
 
   Rectangle getLocalBounds() const override;
+  // The box the drawn glyphs cover, in the field's own coordinates: where the
+  // letters are, whatever the field's width; empty for a text with none.
+  Rectangle glyphBounds() const;
 
 protected:
   void drawContent(RenderContext& ctx, const Transform& t) const override;

@@ -8,6 +8,7 @@
 #include "NSDictionary.h"
 #include "Save.h"
 #include "Sound.h"
+#include "TextBox.h"
 #include "nme/quillmere/AssetManager.h"
 #include "platform/Lib.h"
 #include "platform/Overlay.h"
@@ -160,6 +161,16 @@ platform::BitmapPtr AppState::stageCover(uint32_t argb, double alpha) const {
   auto cover = std::make_shared<platform::Bitmap>(data);
   cover->alpha = alpha;
   return cover;
+}
+
+std::shared_ptr<TextBox> AppState::smallLine(const std::string& text, double y) const {
+  auto line = std::make_shared<TextBox>("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  line->write(text, y);
+  if (line->txt->textWidth() > app->stageWidth - 2 * LINE_AIR) {
+    line = std::make_shared<TextBox>("assets/fonts/ubuntip_lowres.fnt", "assets/fonts/ubuntip_lowres_0.png");
+    line->write(text, y);
+  }
+  return line;
 }
 
 std::shared_ptr<platform::SparrowTilesheet> AppState::loadSheet(const std::string& path) {

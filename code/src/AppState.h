@@ -17,6 +17,7 @@ class SparrowTilesheet;
 
 class App;
 class ASParticleSystem;
+class TextBox;
 
 // Base of every screen. A screen owns one display container, its layer, which it
 // puts on the application object when it is built and takes off in dispose().
@@ -78,6 +79,10 @@ public:
   // A picture of one colour over the whole stage at `alpha`: the screens' black
   // curtain and the game's white flash (drawn as a filled rectangle).
   platform::BitmapPtr stageCover(uint32_t argb, double alpha) const;
+  // A line across the stage at `y` in the small font, or in the smaller one where
+  // the small font would come closer than LINE_AIR to the stage's sides.
+  std::shared_ptr<TextBox> smallLine(const std::string& text, double y) const;
+  static constexpr double LINE_AIR = 20;
   // The atlas "<path>.png" with its description "<path>.xml" from the packs.
   static std::shared_ptr<platform::SparrowTilesheet> loadSheet(const std::string& path);
   // The masks' sprite sheet of the current resolution ("hd" or "sd").

@@ -61,8 +61,9 @@ void AppStateCredits::init() {
   version->x = 200;
   addChild(version);
 
-  what = fontBox(bigFont);
-  who = fontBox(bigFont);
+  const std::string pageFont = fitsBesideMask(bigFont) ? bigFont : "ubuntu_big_lowres";
+  what = fontBox(pageFont);
+  who = fontBox(pageFont);
   for (const auto& box : {what, who}) {
     box->alpha = 0;
     box->update();
@@ -72,6 +73,26 @@ void AppStateCredits::init() {
   hide = stageCover(0xFF000000, 1);
   addChild(hide);
   state = States::Init;
+}
+
+std::vector<std::string> AppStateCredits::pageLines(const std::string& line) {
+  std::vector<std::string> parts = StringTools::split(line, '/');
+  std::string body;
+  for (size_t i = 1; i < parts.size(); ++i) body += (i > 1 ? "\n" : "") + parts[i];
+  return {parts.empty() ? "" : parts.front(), body};
+}
+
+bool AppStateCredits::fitsBesideMask(const std::string& font) const {
+  // The pages stand centred on the stage, the mask to their right.
+  const double room = 2 * (curMask->x - curMask->width() / 2 - PAGE_AIR - app->centerX);
+  auto probe = fontBox(font);
+  for (const std::string& line : texts) {
+    for (const std::string& part : pageLines(line)) {
+      probe->write(part, 0, int(app->stageWidth));
+      if (probe->txt->textWidth() > room) return false;
+    }
+  }
+  return true;
 }
 
 void AppStateCredits::follow(double alpha) {
@@ -84,11 +105,9 @@ void AppStateCredits::follow(double alpha) {
 void AppStateCredits::showPage() {
   state = States::DoNothing;
   if (texts.empty()) return;
-  std::vector<std::string> parts = StringTools::split(texts[size_t(idx)], '/');
-  std::string body;
-  for (size_t i = 1; i < parts.size(); ++i) body += (i > 1 ? "\n" : "") + parts[i];
-  what->write(parts.front(), app->centerY - 80, int(app->stageWidth));
-  who->write(body, app->centerY, int(app->stageWidth));
+  const std::vector<std::string> page = pageLines(texts[size_t(idx)]);
+  what->write(page[0], app->centerY - 80, int(app->stageWidth));
+  who->write(page[1], app->centerY, int(app->stageWidth));
   idx += 1;
   if (idx >= int(texts.size())) idx = 0;
 

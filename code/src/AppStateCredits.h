@@ -24,6 +24,9 @@ public:
   static inline double MASKY = 0;
   // How far right of centre the mask rests, as a share of the stage width.
   static constexpr double MASK_SHIFT = 0.35;
+  // Clear pixels between the widest page and the mask; a page that would come
+  // closer in the large font takes the smaller one.
+  static constexpr double PAGE_AIR = 16;
 
   double sinidx = 0;
   platform::TileSpritePtr curMask;
@@ -49,6 +52,11 @@ public:
 
 private:
   void showPage();
+  // A line of the credits as its page shows it: the heading, then the body with
+  // one part a line.
+  static std::vector<std::string> pageLines(const std::string& line);
+  // True when every page written in `font` stands clear of the mask.
+  bool fitsBesideMask(const std::string& font) const;
   void holdPage();
   // Makes `who` and `what` follow a guide sprite's alpha.
   void follow(double alpha);

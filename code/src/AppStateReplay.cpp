@@ -62,8 +62,7 @@ void AppStateReplay::init() {
   title->write(Language::get("replay_choose").value_or(""), 70);
   addChild(title);
 
-  help = std::make_shared<TextBox>("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
-  help->write(Language::get("help_replay").value_or(""), app->stageHeight - 50);
+  help = smallLine(Language::get("help_replay").value_or(""), app->stageHeight - 50);
   addChild(help);
 
   // A saved choice outside the levels that can be replayed moves to the nearest one.

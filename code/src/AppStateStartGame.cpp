@@ -30,8 +30,7 @@ void AppStateStartGame::init() {
   setMenu();
 
   if (Save::slot().getInt("levelCount") < 3) {
-    help = std::make_shared<TextBox>("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
-    help->write(Language::get("play_help").value_or(""), app->stageHeight - 60);
+    help = smallLine(Language::get("play_help").value_or(""), app->stageHeight - 60);
     addChild(help);
   }
 
@@ -98,7 +97,16 @@ void AppStateStartGame::placeRow() {
     if (widest * double(steps.size()) + (room(menu.front()) + room(menu.back())) / 2 <= app->stageWidth)
       std::fill(steps.begin(), steps.end(), widest);
   }
-  double centre = app->centerX - std::accumulate(steps.begin(), steps.end(), 0.0) / 2;
+  const double span = std::accumulate(steps.begin(), steps.end(), 0.0);
+  double centre = app->centerX - span / 2;
+  // A row with a long label at one end reaches further on that side: where it would
+  // leave the stage there, it moves just enough to stay whole, if it can.
+  const double left = centre - room(menu.front()) / 2;
+  const double right = centre + span + room(menu.back()) / 2;
+  if (right - left <= app->stageWidth) {
+    if (left < 0) centre -= left;
+    else if (right > app->stageWidth) centre -= right - app->stageWidth;
+  }
   for (size_t i = 0; i < menu.size(); ++i) {
     menu[i]->x = int(centre - menu[i]->picturesWidth() / 2);
     menu[i]->y = title->y + 140;

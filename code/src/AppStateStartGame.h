@@ -42,7 +42,8 @@ public:
   // appends it to `menu`.
   virtual MenuChoicePtr addMenuEntry(const std::string& name, States nextState,
                                      const std::optional<std::string>& text = std::nullopt, bool rawText = false);
-  // Spaces the pictures of `menu` evenly in a row centred under the heading.
+  // Spaces the pictures of `menu` evenly in a row centred under the heading, moved
+  // only as far as keeps a long label at one end on the stage.
   virtual void placeRow();
   // Highlights the choice at `index` with the menu sound and waits for the player.
   virtual void select();

@@ -44,6 +44,11 @@ namespace {
 constexpr double UNDERLINE_LEFT = 60;
 constexpr double UNDERLINE_RIGHT = 600;
 constexpr double UNDERLINE_BOTTOM = 151;
+// Where every title menu stands, from the background's corner.
+constexpr double MENU_X = 140;
+constexpr double MENU_Y = 180;
+// Clear pixels above and below the subtitle's letters.
+constexpr double SUBTITLE_AIR = 3;
 
 }  // namespace
 
@@ -53,14 +58,24 @@ platform::BitmapPtr AppStateTitle::uiPicture(const std::string& name) const {
 }
 
 void AppStateTitle::fitSubtitle() {
+  // The subtitle's letters stand in the band between the underline and the first
+  // menu entry's highlight, centred in it with air on both sides, and no wider than
+  // the line; a text too large for that is drawn smaller.
   const double lineWidth = UNDERLINE_RIGHT - UNDERLINE_LEFT;
-  const double letters = subtitle->txt->textWidth();
-  const double scale = letters > lineWidth ? lineWidth / letters : 1.0;
+  const double bandTop = ruler->y + UNDERLINE_BOTTOM + 1;
+  const double highlight = buttons->buttons.empty() ? 0 : buttons->buttons.front()->on->y;
+  const double bandBottom = ruler->y + MENU_Y + highlight;
+  const double advance = subtitle->txt->textWidth();
+  const platform::Rectangle letters = subtitle->txt->glyphBounds();
+  double scale = advance > lineWidth ? lineWidth / advance : 1.0;
+  const double room = bandBottom - bandTop - 2 * SUBTITLE_AIR;
+  if (letters.height * scale > room) scale = room / letters.height;
   subtitle->scaleX = scale;
   subtitle->scaleY = scale;
   // The text is centred in a field as wide as the line.
   subtitle->x = ruler->x + UNDERLINE_LEFT + lineWidth * (1 - scale) / 2;
-  subtitle->y = ruler->y + UNDERLINE_BOTTOM + 1;
+  subtitle->y = letters.isEmpty() ? bandTop
+                                  : std::round((bandTop + bandBottom) / 2 - (letters.y + letters.height / 2) * scale);
 }
 
 void AppStateTitle::init_addLogo(const std::string& name) {
@@ -140,8 +155,8 @@ void AppStateTitle::init_addButtons() {
 
   refreshMain();
 
-  const double x = ruler->x + 140;
-  const double y = ruler->y + 180;
+  const double x = ruler->x + MENU_X;
+  const double y = ruler->y + MENU_Y;
   auto use = [this](GameOptions option) { return [this, option] { state = S::UseOption{option}; }; };
   auto backToMain = [this] { state = S::Options{buttons}; };
 
@@ -177,7 +192,7 @@ void AppStateTitle::refreshMain() {
   buttons->addEntry("menu_options", [this] { state = S::Options{options}; });
   buttons->addEntry("menu_credits", [this] { state = S::Credits{}; });
   buttons->addEntry("menu_quit", [this] { state = S::Quit{}; });
-  buttons->setPosition(ruler->x + 140, ruler->y + 180);
+  buttons->setPosition(ruler->x + MENU_X, ruler->y + MENU_Y);
 }
 
 void AppStateTitle::setLanguages() {
@@ -197,7 +212,7 @@ void AppStateTitle::setLanguages() {
     curLangIndex = 0;
     state = S::Options{buttons};
   });
-  languages->setPosition(ruler->x + 140, ruler->y + 180);
+  languages->setPosition(ruler->x + MENU_X, ruler->y + MENU_Y);
 }
 
 void AppStateTitle::updateLanguage() {

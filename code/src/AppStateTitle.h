@@ -79,6 +79,7 @@ private:
   void refreshOptionLabels();
   bool playing() const { return state.is<TitleStates::Play>(); }
   platform::BitmapPtr uiPicture(const std::string& name) const;
-  // Puts the subtitle under the title's underline, shrunk to its width when longer.
+  // Puts the subtitle between the title's underline and the menu, drawn smaller
+  // when it is longer than the line or taller than the room there.
   void fitSubtitle();
 };

@@ -38,6 +38,19 @@ inline nlohmann::json savedSlot() {
   return nlohmann::json::parse(*text);
 }
 
+// Sets each key of `slot` in the save slot (those under "settings" in its
+// settings) and saves it.
+inline void editSlot(const nlohmann::json& slot) {
+  for (const auto& [key, value] : slot.items()) {
+    if (key == "settings") {
+      for (const auto& [k, v] : value.items()) Save::settings().set(k, v);
+    } else {
+      Save::slot().set(key, value);
+    }
+  }
+  Save::saveSettings();
+}
+
 // The game started in English up to the title screen; each test then edits the
 // save slot and opens the screen it tests directly.
 class MenuFixture : public ::testing::Test {
@@ -63,16 +76,7 @@ protected:
     return screen<T>();
   }
 
-  static void edit(const nlohmann::json& slot) {
-    for (const auto& [key, value] : slot.items()) {
-      if (key == "settings") {
-        for (const auto& [k, v] : value.items()) Save::settings().set(k, v);
-      } else {
-        Save::slot().set(key, value);
-      }
-    }
-    Save::saveSettings();
-  }
+  static void edit(const nlohmann::json& slot) { editSlot(slot); }
 
   // Runs until the interlude starts (or an error screen shows); true when the
   // interlude leads on to T.

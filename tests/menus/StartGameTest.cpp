@@ -161,7 +161,14 @@ TEST_P(StartGameRow, PicturesAreEvenlySpacedInARowCentredOnTheStage) {
       EXPECT_NEAR(frames[i + 1].x - frames[i].right(), gap, 1.0) << "after choice " << i;
       EXPECT_LT(labels[i].right(), labels[i + 1].x) << "labels " << i << " and " << i + 1;
     }
-    EXPECT_NEAR((frames.front().x + frames.back().right()) / 2, menu->app->centerX, 1.5);
+    // Centred on the stage, unless a label at one end would then leave it: the row
+    // moves just far enough to keep that label whole.
+    const double width = menu->app->stageWidth;
+    EXPECT_GE(labels.front().x, 0);
+    EXPECT_LE(labels.back().right(), width);
+    const double offCentre = (frames.front().x + frames.back().right()) / 2 - menu->app->centerX;
+    if (std::abs(offCentre) > 1.5)
+      EXPECT_LE(std::min(labels.front().x, width - labels.back().right()), MenuChoice::LABEL_AIR / 2 + 2.0);
   }
   Language::langs["fr"]["difficulty_medium"] = shipped;
 }

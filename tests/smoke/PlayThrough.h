@@ -97,6 +97,9 @@ inline PlayPosition positionOf(AppStateGame& s) {
 
 class PlayThrough : public ::testing::Test {
 protected:
+  // The game on a screen of this size.
+  explicit PlayThrough(int width = 1280, int height = 720) : g(width, height) {}
+
   void SetUp() override {
     // The one place a run's draws are seeded; a recorded run sets its own.
     if (const char* text = std::getenv("ORVANEL_E2E_SEED")) seed = unsigned(std::strtoul(text, nullptr, 10));
@@ -595,7 +598,7 @@ protected:
     checkClean("the gallery");
   }
 
-  GameHarness g{1280, 720};
+  GameHarness g;
   unsigned seed = 20261214;
   std::mt19937 rng;
   bool gamepad = false;

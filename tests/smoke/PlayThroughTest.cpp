@@ -13,6 +13,27 @@ namespace {
 
 class Run : public PlayThrough {
 protected:
+  using PlayThrough::PlayThrough;
+
+  // The first chapter and on to the first level with a timer, a level left from the
+  // escape menu, a better replay, the whole gallery and the way out.
+  void firstChapterABetterReplayAndTheGallery() {
+    firstStart();
+    titleToStartGame();
+    int firstChapter = -1;
+    chapterGame(2, [&](const LevelResult& r, int) {
+      if (firstChapter < 0) firstChapter = r.chapter;
+      return (r.chapter == firstChapter && inSameChapter(savedPlace(), r)) || timedLevels == 0;
+    });
+    ASSERT_GE(savedSlot()["levelCount"].get<int>(), 2) << "the first chapter is too short for a replay";
+
+    abandon();
+    checkClean("the way back to the menu");
+    betterReplay();
+    wholeGallery();
+    backToTitleAndQuit();
+  }
+
   // The chapter game from the start-game menu, level after level, until `more`
   // says stop after a win. Once, after `restartAfter` wins, the game is ended and
   // started again on the saved slot, and the next level is played on the gamepad
@@ -80,24 +101,21 @@ protected:
   }
 };
 
-TEST_F(Run, FirstChapterABetterReplayAndTheGallery) {
-  firstStart();
-  titleToStartGame();
-  // The first chapter, and on to the first level with a timer.
-  int firstChapter = -1;
-  chapterGame(2, [&](const LevelResult& r, int) {
-    if (firstChapter < 0) firstChapter = r.chapter;
-    return (r.chapter == firstChapter && inSameChapter(savedPlace(), r)) || timedLevels == 0;
-  });
-  ASSERT_GE(savedSlot()["levelCount"].get<int>(), 2) << "the first chapter is too short for a replay";
+TEST_F(Run, FirstChapterABetterReplayAndTheGallery) { firstChapterABetterReplayAndTheGallery(); }
 
-  // The next level opens; the player leaves it from the escape menu.
-  abandon();
-  checkClean("the way back to the menu");
-  betterReplay();
-  wholeGallery();
-  backToTitleAndQuit();
-}
+// Screens smaller than the common desktop sizes: the game draws at its own size,
+// cut at the edges, and still plays through the same run.
+class SmallScreen : public Run, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+  SmallScreen() : Run(GetParam().first, GetParam().second) {}
+};
+
+TEST_P(SmallScreen, StillPlaysTheFirstChapterAReplayAndTheGallery) { firstChapterABetterReplayAndTheGallery(); }
+
+INSTANTIATE_TEST_SUITE_P(BelowTheCommonSizes, SmallScreen, ::testing::Values(std::pair{800, 600}, std::pair{640, 480}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 TEST_F(Run, TheWholeGame) {
   if (!std::getenv("ORVANEL_FULL_RUN")) GTEST_SKIP() << "the whole game runs when ORVANEL_FULL_RUN is set";
