@@ -36,17 +36,27 @@ public:
 
   // The width of the widest line of `text` in `font`.
   static double widthOf(const platform::PxBitmapFontPtr& font, const std::string& text);
-  // `line` (one line) broken at spaces into `count` lines, or as many as it has
-  // words. Among the ways in which every line fits `room`, the one with the most
-  // breaks after the end of a sentence wins, then the one with the most after a
-  // comma, then the most even; when none fits, the most even.
+  // Where a line may break. At a space: at any run of spaces but one French sets
+  // before a mark (":", ";", "!", "?", "»") or after "«". At a sentence's end:
+  // only at those that follow the end of a sentence or a colon.
+  enum class BreakAt { Space, SentenceEnd };
+
+  // `line` (one line) broken into `count` lines, or as many as it has places to
+  // break at. Among the ways in which every line fits `room` (a line that cannot
+  // break any further fits as well as it can), the one with the fewest breaks inside
+  // "« … »" wins, then the one with the most breaks after the end of a
+  // sentence (a closing quote belongs to the sentence it closes), then the one with
+  // the most after a comma, a semicolon or a colon, then the most even. When no way
+  // fits, the same rules choose among the ways whose widest line is narrowest.
   static std::string breakLine(const platform::PxBitmapFontPtr& font, const std::string& line, int count,
                                double room);
-  // `text` in lines no wider than `room` where it can be: a line too wide is broken
-  // (breakLine) into one line more at a time, the widest first, while the whole
-  // takes no more than `maxLines` lines. The text's own line breaks stay.
+  // `text` in lines no wider than `room` where it can be: each of the text's own
+  // lines is broken (breakLine) into the fewest lines that fit, while the whole takes
+  // no more than `maxLines` lines; when they cannot all have as many, the widest line
+  // takes one more line at a time. A run of words that cannot break stands on a line
+  // of its own, wider than the room. The text's own line breaks stay.
   static std::string wrap(const platform::PxBitmapFontPtr& font, const std::string& text, double room,
-                          int maxLines);
+                          int maxLines, BreakAt at = BreakAt::Space);
 
   // Reads a font from the loose-asset catalogue; GameError when it cannot.
   static platform::PxBitmapFontPtr loadFont(const std::string& description, const std::string& page);

@@ -213,7 +213,8 @@ TEST_F(Widgets, TextBoxWritePlacesTheBox) {
 
 // A line too wide for its room is broken at a space: after the end of a sentence
 // where every line then fits, else after a comma, else where its lines are most
-// even; never before a mark that French sets apart from its word.
+// even; never before a mark that French sets apart from its word, nor inside the
+// marks of a quotation.
 TEST_F(Widgets, ALineTooWideBreaksAtASentenceEndThenACommaThenEvenly) {
   const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
   const struct {
@@ -232,6 +233,9 @@ TEST_F(Widgets, ALineTooWideBreaksAtASentenceEndThenACommaThenEvenly) {
       {"Look. Once paired, the colours light the way home.", 2, "Once paired, the colours light the way home.",
        "Look.\nOnce paired, the colours light the way home."},
       {"One. Two. Three is last.", 3, "Three is last.", "One.\nTwo.\nThree is last."},
+      // Inside a quotation, where no break outside it fits.
+      {"\u00ab Partez vite, la nuit tombe \u00bb", 2, "\u00ab Partez vite, la nuit",
+       "\u00ab Partez vite,\nla nuit tombe \u00bb"},
       // Where no way fits, a comma does not outweigh even lines.
       {"No, mmmm mmmm", 2, "", "No, mmmm\nmmmm"},
       {"Oui ! Non", 2, "", "Oui !\nNon"},
@@ -263,6 +267,38 @@ TEST_F(Widgets, AWrappedTextKeepsItsLinesAndItsLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " in " + std::to_string(c.maxLines));
+    EXPECT_EQ(TextBox::wrap(font, c.text, room, c.maxLines), c.wrapped);
+  }
+}
+
+// Texts the breaking rules must read as a reader does: two spaces are still a
+// place to break, a word too wide for the room does not scatter the rest, a
+// sentence's end stays one before a closing quote, and a quotation stays whole where
+// a break outside it fits.
+TEST_F(Widgets, BreaksFallBetweenSentencesAndOutsideQuotationsWhateverTheSpacesAndWideWords) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const struct {
+    std::string text;
+    int maxLines;
+    std::string roomOf;  // the room is this text's width; none: the widest line wrapped
+    std::string wrapped;
+  } cases[] = {
+      {"One sentence here.  Another one there.", 3, "", "One sentence here.\nAnother one there."},
+      {"Look:   the way home is open.", 3, "", "Look:\nthe way home is open."},
+      {"Unbreakablewordswiderthantheroom, then a short tail.", 6, "then a short tail.",
+       "Unbreakablewordswiderthantheroom,\nthen a short tail."},
+      {"A short head, Unbreakablewordswiderthantheroom then a tail.", 6, "A short head,",
+       "A short head,\nUnbreakablewordswiderthantheroom\nthen a tail."},
+      {"\u00ab Partez. \u00bb Il est parti, sans un mot pour personne.", 3, "",
+       "\u00ab Partez. \u00bb\nIl est parti, sans un mot pour personne."},
+      {"\"Stop.\" He left, and never came back to the old house.", 3, "",
+       "\"Stop.\"\nHe left, and never came back to the old house."},
+      {"Il a dit \u00ab Partez vite, la nuit tombe \u00bb et il est parti.", 3, "",
+       "Il a dit \u00ab Partez vite, la nuit tombe \u00bb\net il est parti."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    double room = TextBox::widthOf(font, c.roomOf.empty() ? c.wrapped : c.roomOf);
     EXPECT_EQ(TextBox::wrap(font, c.text, room, c.maxLines), c.wrapped);
   }
 }
