@@ -352,6 +352,9 @@ std::string TextBox::wrap(const platform::PxBitmapFontPtr& font, const std::stri
     }
   }
   std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + breakInto(lines[i], counts[i], room);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += breakInto(lines[i], counts[i], room);
+  }
   return out;
 }

@@ -1,8 +1,11 @@
 // What the bitmap-font kit costs: reading a font description beside pugixml parsing
 // the same text alone, and laying out and building the quads of a text block beside
-// handing the same number of ready-made quads to the render context.
+// handing the same number of ready-made quads to the render context. Then breaking a
+// paragraph into lines that fit the room a text on black has on a 1920-pixel stage,
+// in the game's large font, beside laying the same paragraph out once on one line.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -10,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Harness.h"
+#include "TextBox.h"
 #include "platform/PxBitmapFont.h"
 #include "platform/PxTextField.h"
 #include "platform/RenderContext.h"
@@ -107,6 +112,73 @@ void BM_FloorReadyQuads(benchmark::State& state) {
   }
 }
 
+// The game's large font, read once from the built game's assets.
+const PxBitmapFontPtr& largeFont() {
+  static const PxBitmapFontPtr font = [] {
+    testing_support::TempWorkDir dir;
+    return TextBox::loadFont("assets/fonts/ubuntu_big.fnt", "assets/fonts/ubuntu_big_0.png");
+  }();
+  return font;
+}
+
+// A paragraph of about `letters` characters, cut after a word, from sentences of
+// the three languages with commas, colons and French spacing. The two forms differ
+// by one letter, so that a text field given them in turn lays each out again.
+std::array<std::string, 2> paragraph(int letters) {
+  static const char* sentences[] = {
+      "Ce masque attend. ",
+      "Plus tard, il se mettra en col\u00e8re et gardera son feu jusqu'\u00e0 ce que les couleurs soient unies. ",
+      "Attention : les chemins changent quand la spirale tourne ! ",
+      "Another colour: lighting it puts out the one already lit. ",
+      "Der Schl\u00e4fer d\u00f6st: Hier l\u00e4uft keine Uhr, und die Wege warten auf dich. ",
+      "Gather the fire, then carry it home before the time runs out. ",
+  };
+  std::string text;
+  for (size_t i = 0; int(PxBitmapFont::decodeUtf8(text).size()) < letters; ++i) text += sentences[i % 6];
+  // Cut at the last space within the first `letters` characters.
+  size_t cut = 0;
+  for (size_t at = 0, seen = 0; at < text.size() && seen < size_t(letters); ++at) {
+    if (text[at] == ' ') cut = at;
+    seen += (text[at] & 0xC0) != 0x80;
+  }
+  text.resize(cut);
+  std::string other = text;
+  other[0] = 'c';
+  return {text, other};
+}
+
+constexpr double kRoom = 1920 - 2 * 16;
+
+// Every line of a wrapped paragraph, on as many lines as it needs (at most the
+// second argument): range(0) characters broken to fit the room, the line breaks
+// chosen by the sentence, comma and evenness rules.
+void BM_WrapParagraph(benchmark::State& state) {
+  const PxBitmapFontPtr& font = largeFont();
+  const auto texts = paragraph(int(state.range(0)));
+  const int maxLines = int(state.range(1));
+  const std::string wrapped = TextBox::wrap(font, texts[0], kRoom, maxLines);
+  int lines = 1;
+  for (char c : wrapped) lines += c == '\n';
+  if (lines < maxLines && TextBox::widthOf(font, wrapped) > kRoom) state.SkipWithError("a line is wider than the room");
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(TextBox::wrap(font, texts[size_t(i++ & 1)], kRoom, maxLines));
+  state.counters["lines"] = lines;
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// The floor: the same paragraph laid out once on one line by a text field.
+void BM_FloorParagraphOnOneLine(benchmark::State& state) {
+  const PxBitmapFontPtr& font = largeFont();
+  const auto texts = paragraph(int(state.range(0)));
+  PxTextField field(font);
+  int i = 0;
+  for (auto _ : state) {
+    field.setText(texts[size_t(i++ & 1)]);
+    benchmark::DoNotOptimize(field.textWidth());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_FontLoad);
@@ -114,4 +186,7 @@ BENCHMARK(BM_FloorXmlParseOnly);
 BENCHMARK(BM_TextLayoutAndDraw);
 BENCHMARK(BM_TextDrawUnchanged);
 BENCHMARK(BM_FloorReadyQuads);
+// Room for every line; then a 1080-pixel stage's 20 lines, too few for 2,000 characters.
+BENCHMARK(BM_WrapParagraph)->Args({500, 100})->Args({2000, 100})->Args({2000, 20})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorParagraphOnOneLine)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
