@@ -299,9 +299,11 @@ private:
   // The info line at its own fade, under the curtain.
   void showInfo();
   // Writes the line at the top, within the room the goal in the corner and the mask
-  // below leave: in the screen's large font, broken into as many lines as that room
-  // holds; in a smaller font when it cannot hold them; made smaller only when even
-  // the smallest font's lines do not fit.
+  // below leave: in the largest font in which each line holds whole sentences (a
+  // line may end after a colon too); where no font can, in the screen's large font
+  // broken into as many lines as that room holds, or in a smaller font when it
+  // cannot hold them; made smaller only when even the smallest font's lines do not
+  // fit.
   void writeInfo(const std::string& text);
   // The width the line at the top may take, centred between the goal's icon, label
   // and fire count and their mirror image.

@@ -288,15 +288,30 @@ double AppStateGame::infoRoom() const {
 void AppStateGame::writeInfo(const std::string& text) {
   const double room = infoRoom();
   const double depth = infoBottom_ - infoY_;
-  // The first font whose lines fit both ways; failing that, the one whose letters
-  // stay largest once made small enough.
+  const auto linesIn = [depth](const platform::PxBitmapFontPtr& font) {
+    return std::max(1, int(depth / font->lineHeight()));
+  };
+  const auto count = [](const std::string& lines) { return int(std::count(lines.begin(), lines.end(), '\n')) + 1; };
+  // Whole sentences (or what follows a colon) to a line in the first font whose
+  // lines then fit; failing that, the first font whose lines fit both ways, broken
+  // where they must; failing that, the one whose letters stay largest once made
+  // small enough.
   std::string best;
   platform::PxBitmapFontPtr bestFont;
   double bestScale = 0;
-  for (const platform::PxBitmapFontPtr& font : infoFonts_) {
-    const int lines = std::max(1, int(depth / font->lineHeight()));
-    const std::string fitted = TextBox::wrap(font, text, room, lines);
-    const double high = double(std::count(fitted.begin(), fitted.end(), '\n') + 1) * font->lineHeight();
+  for (size_t i = 0; i < infoFonts_.size() && !bestFont; ++i) {
+    const platform::PxBitmapFontPtr& font = infoFonts_[i];
+    const std::string whole = TextBox::wrap(font, text, room, linesIn(font), TextBox::BreakAt::SentenceEnd);
+    if (TextBox::widthOf(font, whole) <= room && count(whole) <= linesIn(font)) {
+      best = whole;
+      bestFont = font;
+      bestScale = 1;
+    }
+  }
+  for (size_t i = 0; i < infoFonts_.size() && bestScale < 1; ++i) {
+    const platform::PxBitmapFontPtr& font = infoFonts_[i];
+    const std::string fitted = TextBox::wrap(font, text, room, linesIn(font));
+    const double high = double(count(fitted)) * font->lineHeight();
     const double wide = TextBox::widthOf(font, fitted);
     const double k = std::max(0.0, std::min({1.0, wide > 0 ? room / wide : 1.0, depth / high}));
     if (!bestFont || k >= 1 || k * font->lineHeight() > bestScale * bestFont->lineHeight()) {
@@ -304,7 +319,6 @@ void AppStateGame::writeInfo(const std::string& text) {
       bestFont = font;
       bestScale = k;
     }
-    if (k >= 1) break;
   }
   timeBox->font = bestFont;
   timeBox->scaleX = timeBox->scaleY = 1;

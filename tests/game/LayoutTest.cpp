@@ -73,6 +73,68 @@ Rectangle placed(const platform::DisplayObject& o) {
   return {o.x + local.x, o.y + local.y, local.width, local.height};
 }
 
+// Whether a line of text ends a clause: a sentence's end or a colon, a closing
+// quote and the space French sets before it belonging to the mark they follow.
+bool endsClause(std::string line) {
+  for (bool stripped = true; stripped;) {
+    stripped = false;
+    for (const char* closing : {"\u00bb", "\"", "\u201d", " ", "\u00a0", "\u202f"}) {
+      if (line.ends_with(closing)) {
+        line.resize(line.size() - std::string(closing).size());
+        stripped = true;
+      }
+    }
+  }
+  return line.ends_with(".") || line.ends_with("!") || line.ends_with("?") || line.ends_with("\u2026") ||
+         line.ends_with(":");
+}
+
+// `text`'s clauses, line by line: its own lines cut after each clause's end.
+std::vector<std::vector<std::string>> clausesOf(const std::string& text) {
+  std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      lines.emplace_back(1);
+    } else if (text[i] == ' ' && !lines.back().back().empty() && endsClause(lines.back().back()) &&
+               i + 1 < text.size() && std::string(":;!?").find(text[i + 1]) == std::string::npos) {
+      lines.back().emplace_back();
+    } else {
+      lines.back().back() += text[i];
+    }
+  }
+  return lines;
+}
+
+// Whether `shown` (the text as its box shows it) breaks `text` only where the text
+// breaks itself or after a clause's end.
+bool breaksBetweenClauses(const std::string& text, const std::string& shown) {
+  for (size_t i = 0, j = 0; j < shown.size(); ++i, ++j) {
+    if (shown[j] != '\n' || (i < text.size() && text[i] == '\n')) continue;
+    if (!endsClause(shown.substr(0, j))) return false;
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+  }
+  return true;
+}
+
+// The fewest lines `text` takes in `font` with whole clauses to a line no wider than
+// `room`; 0 when a clause alone is wider.
+int linesOfWholeClauses(const platform::PxBitmapFontPtr& font, const std::string& text, double room) {
+  int lines = 0;
+  for (const auto& clauses : clausesOf(text)) {
+    std::string line;
+    ++lines;
+    for (const std::string& clause : clauses) {
+      if (TextBox::widthOf(font, clause) > room) return 0;
+      if (!line.empty() && TextBox::widthOf(font, line + " " + clause) > room) {
+        ++lines;
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + clause;
+    }
+  }
+  return lines;
+}
+
 // The common screens and one lower than any of them.
 std::vector<DesktopSize> screens() {
   std::vector<DesktopSize> all(std::begin(testing_support::kDesktopSizes), std::end(testing_support::kDesktopSizes));
@@ -280,7 +342,9 @@ TEST_P(Layout, EverySketchStandsClearOfEveryText) {
 // Every line the top shows, in every language, stands clear of the goal in the
 // corner (its icon, its label and the fire count), of the upper sketch and of the
 // mask, whole and at a size that reads. So does a new mask's name over its face,
-// and its description under it.
+// and its description under it. Where the room above the mask holds the line with
+// whole sentences to a line (or a line ending after a colon) in the large font or a
+// smaller one, it is not broken inside a sentence.
 TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
   toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
   auto* s = playLevel(4, 1);
@@ -294,14 +358,43 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
                            "mode_broken"})
     for (size_t i = 1; i <= Language::getArray(list).value_or(std::vector<std::string>{}).size(); ++i)
       keys.push_back(std::string(list) + "-" + std::to_string(i));
+  // The fonts the line may take: the screen's large one and the smaller ones.
+  const std::vector<platform::PxBitmapFontPtr> fonts = {
+      s->textBox->font, TextBox::loadFont("assets/fonts/ubuntu_big_lowres.fnt", "assets/fonts/ubuntu_big_lowres_0.png"),
+      TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png")};
+  // The lines a tester saw broken inside a sentence where a smaller font keeps them
+  // whole.
+  const struct {
+    DesktopSize screen;
+    const char* lang;
+    const char* key;
+  } seenBroken[] = {{{1024, 768}, "de", "tutorial_seenNeutral-2"},
+                    {{1024, 768}, "de", "mode_pause_timeless"},
+                    {{1280, 720}, "en", "tutorial_seenColorOther"}};
   for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
     Language::set(lang);
-    std::vector<std::string> lines;
-    for (const std::string& key : keys) lines.push_back(Language::get(key).value());
-    for (const char* kind : {"weird", "madteleport", "backtostart", "teleport", "neutral"})
+    std::vector<std::string> lines, names;
+    for (const std::string& key : keys) {
+      lines.push_back(Language::get(key).value());
+      names.push_back(key);
+    }
+    for (const char* kind : {"weird", "madteleport", "backtostart", "teleport", "neutral"}) {
       lines.push_back(Language::format(Language::get("introducing").value(),
                                        Language::Values{{"n", Language::get(std::string("gallery_") + kind).value()}}));
+      names.push_back(std::string("introducing ") + kind);
+    }
+    // The goal in the corner reaches this far right in either phase, its fire
+    // count at two figures.
+    double goalRight = 0;
+    for (const bool gathering : {false, true}) {
+      s->gathering = gathering;
+      s->requiredFire = 12;
+      s->stepsBar->remaining = 12;
+      s->updateSmallMap();
+      goalRight = std::max({goalRight, laidOut(gathering ? *s->target_2 : *s->target_1).right(),
+                            laidOut(*s->curTargetText).right(), gathering ? laidOut(*s->rqText).right() : 0.0});
+    }
     for (const bool gathering : {false, true}) {
       s->gathering = gathering;
       s->requiredFire = 12;
@@ -310,7 +403,8 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
       const Rectangle icon = laidOut(gathering ? *s->target_2 : *s->target_1);
       const Rectangle label = laidOut(*s->curTargetText);
       const Rectangle count = gathering ? laidOut(*s->rqText) : Rectangle{};
-      for (const std::string& text : lines) {
+      for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string& text = lines[n];
         SCOPED_TRACE(text);
         s->state = S::DisplayInfo{text, S::ChooseMove{}, 0};
         game.h().step();
@@ -323,6 +417,22 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
         EXPECT_LE(line.bottom(), mask.y) << "the line " << line << ", the mask " << mask;
         EXPECT_NEAR(centreX(line), s->app->centerX, 1.0);
         expectWhole("the line", *s->timeBox, *s);
+        // Whole sentences to a line where a font the line may take holds them so,
+        // a margin clear of the goal, its mirror image and the mask.
+        constexpr double margin = 16;
+        const double room = s->app->stageWidth - 2 * (goalRight + margin);
+        const double depth = mask.y - margin - line.y;
+        bool wholeFit = false;
+        for (const auto& font : fonts) {
+          const int needed = linesOfWholeClauses(font, text, room);
+          wholeFit = wholeFit || (needed > 0 && needed * font->lineHeight() <= depth);
+        }
+        bool seen = false;
+        for (const auto& b : seenBroken)
+          seen = seen || (b.screen.width == GetParam().width && b.screen.height == GetParam().height &&
+                          b.lang == std::string(lang) && b.key == names[n]);
+        if (wholeFit || seen)
+          EXPECT_TRUE(breaksBetweenClauses(text, s->timeBox->txt->text())) << s->timeBox->txt->text();
       }
     }
     s->gathering = false;
