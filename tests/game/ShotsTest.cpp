@@ -119,7 +119,7 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
     save("gather", lang);
 
     // The longest notice, fully faded in, over the same.
-    auto notice = std::make_shared<SaveNotice>(Save::WriteTrouble::InTheWay, App::instance->stageWidth,
+    auto notice = std::make_shared<SaveNotice>(SaveNotice::text(Save::WriteTrouble::InTheWay), App::instance->stageWidth,
                                                App::instance->stageHeight, now() - 1);
     notice->step(now());
     App::instance->addChild(notice);
