@@ -25,26 +25,26 @@ public:
   // kill a save at a known step.
   static void (*afterWriteStep)(WriteStep step);
 
-  // The file could not be written: the system's error number tells why (a folder
-  // that refuses writing, a full disk, something in the way).
-  class WriteError : public GameError {
+  // A file access that failed; the system's error number tells why.
+  class FileError : public GameError {
   public:
-    WriteError(const std::string& message, int code) : GameError(message), code_(code) {}
+    FileError(const std::string& message, int code) : GameError(message), code_(code) {}
     int code() const { return code_; }
 
   private:
     int code_;
   };
-
+  // The file could not be written (a folder that refuses writing, a full disk,
+  // something in the way).
+  class WriteError : public FileError {
+  public:
+    using FileError::FileError;
+  };
   // The file could not be opened or read now (a permission on it or a folder on the
   // way, no descriptors left, an I/O error): what it holds is unknown, not damaged.
-  class ReadError : public GameError {
+  class ReadError : public FileError {
   public:
-    ReadError(const std::string& message, int code) : GameError(message), code_(code) {}
-    int code() const { return code_; }
-
-  private:
-    int code_;
+    using FileError::FileError;
   };
 
   // The largest file a save can be; a file larger than this is no save. A real
