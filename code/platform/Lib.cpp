@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <stdexcept>
 
@@ -50,6 +51,37 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+// The signals that ask a program to end: the terminal closed (SIGHUP), Ctrl-C
+// (SIGINT), the session ending (SIGTERM). Each becomes a close of the window at the
+// next pump of events, so the game ends its own way. A signal the program was started
+// ignoring (nohup) stays ignored.
+constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
+volatile std::sig_atomic_t quitSignal = 0;
+struct sigaction previousAction[std::size(kQuitSignals)];
+bool caught[std::size(kQuitSignals)] = {};
+
+extern "C" void onQuitSignal(int signal) { quitSignal = signal; }
+
+void catchQuitSignals() {
+  quitSignal = 0;
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+    struct sigaction current {};
+    if (sigaction(kQuitSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    caught[i] = sigaction(kQuitSignals[i], &action, &previousAction[i]) == 0;
+  }
+}
+
+void releaseQuitSignals() {
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+    if (caught[i]) sigaction(kQuitSignals[i], &previousAction[i], nullptr);
+    caught[i] = false;
+  }
 }
 
 double axisValue(Sint16 v) { return std::clamp(v / 32767.0, -1.0, 1.0); }
@@ -152,6 +184,8 @@ void Lib::open(const std::function<void()>& onStage, int width, int height, doub
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
+  // Before SDL's own, which it then leaves alone: SDL knows no hang-up.
+  catchQuitSignals();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
   // Gamepads are optional: a machine without them still runs the game.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -236,6 +270,12 @@ void Lib::create(const std::function<void()>& onStage, int width, int height, do
 }
 
 void Lib::pumpEvents() {
+  if (quitSignal) {
+    quitSignal = 0;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Callbacks::run([&] { dispatch(quit); });
+  }
   SDL_Event e;
   while (!S().closing && SDL_PollEvent(&e)) Callbacks::run([&] { dispatch(e); });
 }
@@ -307,6 +347,7 @@ void Lib::shutdown() {
   s.open = false;
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  releaseQuitSignals();
 }
 
 void Lib::setDrawEveryFrame(bool on) { S().drawEveryFrame = on; }

@@ -122,11 +122,10 @@ void App::handleError(const std::exception& error) {
   if (foundError) return;
   foundError = true;
   const std::string text = ErrorLog::describe(error);
-  const bool written = ErrorLog::append(text, ErrorLog::stackOf(&error));
-  // A log that cannot be written must not leave the guard set: every later error
-  // would then be ignored. Say so, and carry on.
+  // A log that cannot be written (the entry then goes to standard error) must not
+  // leave the guard set: every later error would then be ignored.
+  ErrorLog::append(text, ErrorLog::stackOf(&error));
   foundError = false;
-  if (!written) std::cerr << "Cannot write " << errorLogPath() << ": " << text << std::endl;
 
   if (!loaded) {
     // Before loading has finished the screens that could show the error (and the
@@ -155,8 +154,6 @@ void App::handleCaught(std::exception_ptr error) {
     handleError(std::runtime_error("unknown error"));
   }
 }
-
-std::string App::errorLogPath() { return ErrorLog::path(); }
 
 template <class Fn>
 void App::guarded(Fn&& fn) {
@@ -247,8 +244,12 @@ void App::stepSaveNotice(double now) {
   // the slot's.
   if (!Save::settings().isNull("lang")) languageChosen_ = true;
   if (!saveNotice && loaded && languageChosen_) {
-    if (const auto trouble = Save::takeWriteNotice()) {
-      saveNotice = std::make_shared<SaveNotice>(*trouble, stageWidth, stageHeight, now);
+    // A file set aside was met first; a trouble saving follows once it has been read.
+    std::string message;
+    if (const auto keptAs = Save::takeSetAsideNotice()) message = SaveNotice::setAsideText(*keptAs);
+    else if (const auto trouble = Save::takeWriteNotice()) message = SaveNotice::text(*trouble);
+    if (!message.empty()) {
+      saveNotice = std::make_shared<SaveNotice>(std::move(message), stageWidth, stageHeight, now);
       addChild(saveNotice);
     }
   }

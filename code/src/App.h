@@ -91,8 +91,6 @@ public:
 
   // The screen class entered first: the loading screen.
   static StateClass firstState();
-  // "errors.log" in the folder the game runs from.
-  static std::string errorLogPath();
 
 private:
   void start();

@@ -1,11 +1,14 @@
 #include "ApplicationMain.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 #include "App.h"
 #include "Assets.h"
 #include "ErrorLog.h"
+#include "Save.h"
 #include "platform/Lib.h"
 
 ApplicationMain::Asset ApplicationMain::getAsset(const std::string& id) {
@@ -39,7 +42,26 @@ void ApplicationMain::main() {
       iconImage ? *iconImage : nullptr);
 }
 
+void ApplicationMain::ending() { Save::endRun(); }
+
+[[noreturn]] void ApplicationMain::terminating() {
+  Save::endRun();
+  std::abort();
+}
+
+void ApplicationMain::watchEndings() {
+  // The X library ends the program with exit(1) when the display goes away; any
+  // other exit() and the return from main come here too.
+  std::atexit(&ApplicationMain::ending);
+  std::set_terminate(&ApplicationMain::terminating);
+}
+
 int ApplicationMain::run() {
+  // Under a file-size limit (ulimit -f) a write that would pass it fails with EFBIG
+  // instead of ending the game, whoever writes: a save, the error log, or a library
+  // filling a cache before the game has begun.
+  std::signal(SIGXFSZ, SIG_IGN);
+  watchEndings();
   try {
     main();
   } catch (...) {
@@ -61,6 +83,7 @@ int ApplicationMain::topLevel(std::exception_ptr error) {
   }
   // Printed for whoever started the game from a terminal, logged for everyone else.
   std::cerr << stack << "\nError : " << text << std::endl;
-  if (!ErrorLog::append(text, stack)) std::cerr << "Cannot write " << ErrorLog::path() << std::endl;
+  ErrorLog::append(text, stack);
+  Save::endRun();
   return 1;
 }

@@ -17,8 +17,17 @@ public:
   // Runs the game; the process's exit status.
   static int run();
   // An error that reached the top: its call stack and "Error : " with its text on
-  // standard error, an entry in the error log; the exit status, 1.
+  // standard error, an entry in the error log, what the run holds written; the exit
+  // status, 1.
   static int topLevel(std::exception_ptr error);
+  // From here on, every ending the process lives to see writes what the run holds
+  // first: exit() from anywhere (the X library's when the display goes away), the
+  // return from main, and std::terminate.
+  static void watchEndings();
   static void main();
   static Asset getAsset(const std::string& id);
+
+private:
+  static void ending();
+  [[noreturn]] static void terminating();
 };

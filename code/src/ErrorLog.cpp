@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <iostream>
 
 #include "GameError.h"
 #include "nme/quillmere/NME.h"
@@ -22,11 +23,21 @@ std::string ErrorLog::entry(const std::string& text, const std::string& stack) {
 }
 
 bool ErrorLog::append(const std::string& text, const std::string& stack) {
-  std::ofstream out(path(), std::ios::app | std::ios::binary);
-  if (!out) return false;
-  out << entry(text, stack);
-  out.flush();
-  return bool(out);
+  const std::string e = entry(text, stack);
+  {
+    // Opened after construction: a stream that fails to open in its constructor
+    // trips the sanitizers' type checks.
+    std::ofstream out;
+    out.open(path(), std::ios::app | std::ios::binary);
+    if (out) {
+      out << e;
+      out.flush();
+      if (out) return true;
+    }
+  }
+  // The entry must not be lost with the log: standard error is where it can still go.
+  std::cerr << "Cannot write " << StringTools::quotePath(path()) << "; the entry follows.\n" << e << std::flush;
+  return false;
 }
 
 std::string ErrorLog::describe(const std::exception& error) {

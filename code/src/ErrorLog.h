@@ -11,7 +11,8 @@ public:
   // One entry: the dated header line, the text, its call-stack lines (each
   // beginning with a line break) and a blank line.
   static std::string entry(const std::string& text, const std::string& stack);
-  // Appends an entry; false when the file cannot be written.
+  // Appends an entry; false when the file cannot be written, and the entry then goes
+  // to standard error.
   static bool append(const std::string& text, const std::string& stack = "");
 
   // The text a report gives for an error: its own text, followed by the file it

@@ -72,27 +72,95 @@ std::optional<Json> parseSlot(const std::string& text) {
 // A trouble the game works around: on standard error, and in the error log, where a
 // player who starts the game from the desktop can find it.
 void report(const std::string& text) {
-  std::cerr << text << "\n";
-  ErrorLog::append(text);
+  if (ErrorLog::append(text)) std::cerr << text << "\n";
 }
 
-// Moves the file at `path` aside under a free name. The name it is kept under, or no
-// value when it could not be moved; an empty name when nothing is there any more.
-std::optional<std::string> moveAside(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    if (ec) return std::nullopt;
-    return std::string();
+int intAt(const Json& record, const char* key) {
+  if (!record.is_object()) return 0;
+  const auto it = record.find(key);
+  return it == record.end() ? 0 : intOf(*it);
+}
+
+bool boolAt(const Json& record, const char* key) {
+  if (!record.is_object()) return false;
+  const auto it = record.find(key);
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+const Json& at(const Json& record, const char* key) {
+  static const Json none;
+  if (!record.is_object()) return none;
+  const auto it = record.find(key);
+  return it == record.end() ? none : *it;
+}
+
+// How far a slot has come: levels won, then labyrinths opened and won.
+std::pair<int, int> progressOf(const Json& slot) {
+  return {intAt(slot, "levelCount"), boolAt(slot, "rainbowLabyrinthAccess") + boolAt(slot, "rainbowLabyrinthDone") +
+                                         boolAt(slot, "shadowLabyrinthDone")};
+}
+
+// The best move count of each level in either list: the lower one where both have
+// one, the longer list's where only it has.
+Json bestRecords(const Json& a, const Json& b) {
+  if (!a.is_array()) return b.is_array() ? b : Json::array();
+  if (!b.is_array()) return a;
+  Json out = a.size() >= b.size() ? a : b;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const int x = intOf(a[i]), y = intOf(b[i]);
+    if (x > 0 && y > 0) out[i] = std::min(x, y);
+    else if (x > 0) out[i] = x;
+    else if (y > 0) out[i] = y;
   }
-  for (int i = 1; i < 1000; ++i) {
-    const std::string kept = path + ".unreadable" + (i == 1 ? "" : "-" + std::to_string(i));
-    if (fs::exists(kept, ec) || ec) continue;
-    fs::rename(path, kept, ec);
-    if (ec) break;
-    return kept;
+  return out;
+}
+
+// The progress of a save file and of the run together, where the run began without
+// it: what either has won, met or opened. The place to continue and the replay
+// choice come from the one further on (the run's where neither is). Settings are the
+// run's, but for those it still has at `runDefaults` (the defaults it started from),
+// which the file's replace.
+Json combined(const Json& file, const Json& run, const std::optional<Json>& runDefaults) {
+  if (!file.is_object()) return run;
+  if (!run.is_object()) return file;
+  Json out = run;
+  const bool fileLeads = progressOf(file) > progressOf(run);
+  for (const char* key : {"curChapter", "curLevel", "curChallenge"}) {
+    const Json& lead = at(fileLeads ? file : run, key);
+    if (!lead.is_null()) out[key] = lead;
   }
-  return std::nullopt;
+  out["levelCount"] = std::max(intAt(file, "levelCount"), intAt(run, "levelCount"));
+  out["record"] = bestRecords(at(file, "record"), at(run, "record"));
+  Json gallery = Json::array();
+  for (const Json* list : {&at(file, "maskGallery"), &at(run, "maskGallery")})
+    if (list->is_array())
+      for (const Json& key : *list)
+        if (key.is_string() && std::find(gallery.begin(), gallery.end(), key) == gallery.end()) gallery.push_back(key);
+  out["maskCount"] = int(gallery.size());
+  out["maskGallery"] = std::move(gallery);
+  for (const char* key : {"rainbowLabyrinthDone", "shadowLabyrinthDone", "rainbowLabyrinthAccess", "map_enabled"})
+    out[key] = boolAt(file, key) || boolAt(run, key);
+  out["firstPlay"] = boolAt(file, "firstPlay") && boolAt(run, "firstPlay");
+
+  Json tutorial = at(run, "curTutorial").is_object() ? at(run, "curTutorial") : Json::object();
+  const Json& fileTutorial = at(file, "curTutorial");
+  for (const char* key : {"seenStart", "seenColor", "seenMean", "seenNeutral"})
+    tutorial[key] = std::max(intAt(fileTutorial, key), intAt(tutorial, key));
+  tutorial["firstStep"] = boolAt(fileTutorial, "firstStep") && boolAt(tutorial, "firstStep");
+  out["curTutorial"] = std::move(tutorial);
+
+  const Json& runSettings = at(run, "settings");
+  const Json& fileSettings = at(file, "settings");
+  if (runDefaults && fileSettings.is_object()) {
+    Json settings = runSettings.is_object() ? runSettings : Json::object();
+    const Json& started = at(*runDefaults, "settings");
+    for (auto it = fileSettings.begin(); it != fileSettings.end(); ++it) {
+      const auto mine = settings.find(it.key());
+      if (mine == settings.end() || *mine == at(started, it.key().c_str())) settings[it.key()] = it.value();
+    }
+    out["settings"] = std::move(settings);
+  }
+  return out;
 }
 
 }  // namespace
@@ -173,47 +241,63 @@ std::string Save::stored(const Json& slot) {
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void Save::load() {
-  try {
-    // The file lacks what could not be written: the slot it would hold stands in, and
-    // is written now if the way has cleared.
-    if (unsaved_ && runSlot_) {
-      if (auto parsed = parseSlot(*runSlot_)) {
-        curSlot = std::move(*parsed);
-        writeStored(*runSlot_);
-        return;
-      }
-    }
-    std::string problem;
-    try {
-      if (auto text = SharedObject::restore(name)) {
-        if (auto parsed = parseSlot(*text)) {
-          curSlot = std::move(*parsed);
-          runSlot_ = std::move(*text);
-          return;
-        }
-        problem = "its text is not a save slot";
-      }
-    } catch (const std::exception& e) {
-      problem = e.what();
-    }
+struct Save::Found {
+  enum class Kind { None, Slot, Damaged, Unopened };
+  Kind kind = Kind::None;
+  Json slot;
+  std::string text;
+  // Damaged, Unopened: why.
+  std::string why;
+};
 
-    const bool atStart = !runSlot_;
-    if (!problem.empty()) {
-      unreadable_ = problem;
-      moveUnreadableAside(atStart ? Aside::AtStart : Aside::InRun);
-    }
-    if (atStart) {
-      reset();
-      save(Chapter::FIRSTCHAPTER, 1);
-      return;
-    }
-    // The run's own slot goes on, and back into the file if it can.
-    if (auto parsed = parseSlot(*runSlot_)) curSlot = std::move(*parsed);
-    writeStored(*runSlot_);
+Save::Found Save::examine() {
+  using Kind = Found::Kind;
+  try {
+    auto text = SharedObject::restore(name);
+    if (!text) return {};
+    if (auto parsed = parseSlot(*text)) return {Kind::Slot, std::move(*parsed), std::move(*text), {}};
+    return {Kind::Damaged, {}, {}, "its text is not a save slot"};
+  } catch (const SharedObject::ReadError& e) {
+    return {Kind::Unopened, {}, {}, e.what()};
+  } catch (const std::bad_alloc&) {
+    return {Kind::Unopened, {}, {}, "no memory left to read it"};
   } catch (const std::exception& e) {
-    report(std::string("The save could not be written (") + e.what() + "); progress is kept only until the game ends.");
+    return {Kind::Damaged, {}, {}, e.what()};
   }
+}
+
+void Save::load() {
+  using Kind = Found::Kind;
+  const bool first = !runSlot_;
+  if (!first && state_ != FileState::InStep) {
+    // The file lacks what could not be written: the run's slot stands in, and is
+    // written now if the way has cleared.
+    writeStored(*runSlot_);
+    if (auto parsed = parseSlot(*runSlot_)) curSlot = std::move(*parsed);
+    return;
+  }
+  Found found = examine();
+  switch (found.kind) {
+    case Kind::Slot:
+      curSlot = std::move(found.slot);
+      runSlot_ = std::move(found.text);
+      fileKnown_ = true;
+      return;
+    case Kind::None: break;
+    case Kind::Damaged: setAside(found.why, first ? Moment::AtStart : Moment::InRun); break;
+    case Kind::Unopened: cannotOpen(found.why, first ? Moment::AtStart : Moment::InRun); break;
+  }
+  if (first) {
+    // A new run from the defaults, written at once where the file allows.
+    reset();
+    startDefaults_ = curSlot;
+    if (state_ == FileState::InStep) save(Chapter::FIRSTCHAPTER, 1);
+    else runSlot_ = stored(curSlot);
+    return;
+  }
+  // The run's own slot goes on, and back into the file if it can.
+  if (auto parsed = parseSlot(*runSlot_)) curSlot = std::move(*parsed);
+  if (state_ == FileState::InStep) writeStored(*runSlot_);
 }
 
 void Save::save(int chapter, int level) {
@@ -228,38 +312,121 @@ void Save::saveSettings() { write(curSlot); }
 void Save::write(const Json& slot) { writeStored(stored(slot)); }
 
 void Save::writeStored(std::string text) {
-  runSlot_ = text;
-  unsaved_ = true;
-  if (unreadable_ && !moveUnreadableAside(Aside::Later)) {
-    lastFailure_ = "the save file " + StringTools::quotePath(SharedObject::getFilePath(name)) +
-                   " could not be read (" + *unreadable_ + ") nor moved aside";
-    tell(WriteTrouble::Unreadable);
-    return;
+  runSlot_ = std::move(text);
+  switch (state_) {
+    case FileState::InStep:
+    case FileState::Held: break;
+    case FileState::Unopened:
+    case FileState::Damaged:
+      if (!settle()) return;
+      break;
   }
   try {
-    SharedObject::save(name, text);
-    unsaved_ = false;
-    // A trouble already over is not told.
-    if (notice_) {
-      notice_.reset();
-      noticeGiven_ = false;
-    }
+    SharedObject::save(name, *runSlot_);
+    state_ = FileState::InStep;
+    fileKnown_ = true;
+    troublesOver();
   } catch (const SharedObject::WriteError& e) {
-    lastFailure_ = e.what();
-    reportOnce("The save could not be written (" + lastFailure_ + "); progress is kept until the game ends, and written " +
-               "as soon as a save works again.");
-    tell(troubleOf(e.code()));
+    cannotWrite(e.what(), troubleOf(e.code()));
+  } catch (const std::exception& e) {
+    cannotWrite(e.what(), WriteTrouble::Other);
   }
 }
 
+void Save::cannotWrite(const std::string& why, WriteTrouble trouble) {
+  state_ = FileState::Held;
+  lastFailure_ = why;
+  reportOnce("The save could not be written (" + why + "); progress is kept in memory, and written as soon as a " +
+             "save works again.");
+  tell(trouble);
+}
+
+bool Save::settle() {
+  using Kind = Found::Kind;
+  Found found = examine();
+  switch (found.kind) {
+    case Kind::None: break;
+    case Kind::Slot: takeIntoRun(found.slot); break;
+    case Kind::Damaged:
+      if (!setAside(found.why, Moment::Later)) return false;
+      break;
+    case Kind::Unopened:
+      cannotOpen(found.why, Moment::Later);
+      return false;
+  }
+  // Nothing at the path is in the way any more; the slot is not written yet.
+  state_ = FileState::Held;
+  return true;
+}
+
+void Save::takeIntoRun(const Json& fromFile) {
+  const std::optional<Json> runDefaults = fileKnown_ ? std::nullopt : startDefaults_;
+  if (auto run = parseSlot(*runSlot_)) runSlot_ = stored(combined(fromFile, *run, runDefaults));
+  curSlot = combined(fromFile, curSlot, runDefaults);
+  fileKnown_ = true;
+  report("The save file " + StringTools::quotePath(SharedObject::getFilePath(name)) +
+         " can be read again; its progress joins this run's.");
+}
+
+bool Save::setAside(const std::string& why, Moment when) {
+  const std::string path = SharedObject::getFilePath(name);
+  const std::string read = "The save file " + StringTools::quotePath(path) + " could not be read (" + why + ")";
+  const auto kept = SharedObject::setAside(name);
+  if (!kept) {
+    state_ = FileState::Damaged;
+    lastFailure_ = read + " nor moved aside";
+    switch (when) {
+      case Moment::AtStart:
+        reportOnce(read + " nor moved aside; the game runs from a new save that is not written over it.");
+        break;
+      case Moment::InRun:
+        reportOnce(read + " nor moved aside; the game goes on with this run's progress, which is not written over it.");
+        break;
+      case Moment::Later:
+        reportOnce(read + " nor moved aside; this run's progress is kept in memory, not written over it.");
+        break;
+    }
+    tell(WriteTrouble::Unreadable);
+    return false;
+  }
+  if (kept->empty()) return true;  // gone meanwhile
+  const std::string where = "; it is kept as " + StringTools::quotePath(*kept);
+  switch (when) {
+    case Moment::AtStart: report(read + where + " and the game starts from a new save."); break;
+    case Moment::InRun: report(read + where + " and the game goes on with this run's progress."); break;
+    case Moment::Later: report(read + where + " and this run's progress is saved in its place."); break;
+  }
+  // A player whose progress may have been in it starts anew: say so, and where it is.
+  if (!fileKnown_) setAsideNotice_ = *kept;
+  return true;
+}
+
+void Save::cannotOpen(const std::string& why, Moment when) {
+  lastFailure_ = "the save file " + StringTools::quotePath(SharedObject::getFilePath(name)) +
+                 " cannot be read now (" + why + ")";
+  if (state_ == FileState::Unopened) return;  // told and logged when it began
+  state_ = FileState::Unopened;
+  const std::string read = "The save file cannot be read now (" + why + ")";
+  switch (when) {
+    case Moment::AtStart:
+      reportOnce(read + "; the game starts from a new save held in memory, and reads the file again before any save.");
+      break;
+    case Moment::InRun:
+    case Moment::Later:
+      reportOnce(read + "; this run's progress is held in memory, and the file is read again before any save.");
+      break;
+  }
+  tell(WriteTrouble::Unopened);
+}
+
 void Save::endRun() {
-  if (!unsaved_ || !runSlot_) return;
+  if (state_ == FileState::InStep || !runSlot_) return;
   try {
     writeStored(*runSlot_);
   } catch (const std::exception& e) {
     lastFailure_ = e.what();
   }
-  if (unsaved_) reportOnce("The game ends and its progress could not be saved (" + lastFailure_ + "); it is lost.");
+  if (holdsUnsaved()) reportOnce("The game ends and its progress could not be saved (" + lastFailure_ + "); it is lost.");
 }
 
 void Save::tell(WriteTrouble trouble) {
@@ -268,33 +435,10 @@ void Save::tell(WriteTrouble trouble) {
   notice_ = trouble;
 }
 
-bool Save::moveUnreadableAside(Aside when) {
-  if (!unreadable_) return true;
-  const std::string path = SharedObject::getFilePath(name);
-  const std::string read = "The save file " + StringTools::quotePath(path) + " could not be read (" + *unreadable_ + ")";
-  const auto kept = moveAside(path);
-  if (!kept) {
-    switch (when) {
-      case Aside::AtStart:
-        reportOnce(read + " nor moved aside; the game runs from a new save that is not written over it.");
-        break;
-      case Aside::InRun:
-        reportOnce(read + " nor moved aside; the game goes on with this run's progress, which is not written over it.");
-        break;
-      case Aside::Later:
-        break;  // told when it was found
-    }
-    return false;
-  }
-  unreadable_.reset();
-  if (kept->empty()) return true;
-  const std::string where = "; it is kept as " + StringTools::quotePath(*kept);
-  switch (when) {
-    case Aside::AtStart: report(read + where + " and the game starts from a new save."); break;
-    case Aside::InRun: report(read + where + " and the game goes on with this run's progress."); break;
-    case Aside::Later: report(read + where + " and this run's progress is saved in its place."); break;
-  }
-  return true;
+void Save::troublesOver() {
+  notice_.reset();
+  noticeGiven_ = false;
+  logged_.clear();
 }
 
 void Save::reportOnce(const std::string& text) {
@@ -327,17 +471,21 @@ Save::WriteTrouble Save::troubleOf(int errorCode) {
 
 std::optional<Save::WriteTrouble> Save::takeWriteNotice() { return std::exchange(notice_, std::nullopt); }
 
+std::optional<std::string> Save::takeSetAsideNotice() { return std::exchange(setAsideNotice_, std::nullopt); }
+
 void Save::forgetRun() {
+  state_ = FileState::InStep;
   runSlot_.reset();
-  unsaved_ = false;
-  unreadable_.reset();
+  startDefaults_.reset();
+  fileKnown_ = false;
   lastFailure_.clear();
   notice_.reset();
   noticeGiven_ = false;
+  setAsideNotice_.reset();
   logged_.clear();
 }
 
-void Save::reset() {
+Save::Json Save::defaults() {
   std::string layout = Language::get("default_layout").value_or("");
   if (layout.size() < 4) layout = "wasd";
   auto code = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(layout[i])); };
@@ -383,8 +531,10 @@ void Save::reset() {
   slot["map_enabled"] = false;
   slot["record"] = Json::array();
   slot["curChallenge"] = 0;
-  curSlot = std::move(slot);
+  return slot;
 }
+
+void Save::reset() { curSlot = defaults(); }
 
 bool Save::isVeryFirstPlay() { return slot().getBool("firstPlay"); }
 bool Save::maskGalleryEnabled() { return slot().getInt("maskCount") > 0; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "Language.h"
@@ -15,6 +16,7 @@ const char* reasonKey(Save::WriteTrouble trouble) {
     case Save::WriteTrouble::DiskFull: return "save_failed_full";
     case Save::WriteTrouble::InTheWay: return "save_failed_blocked";
     case Save::WriteTrouble::Unreadable: return "save_failed_unreadable";
+    case Save::WriteTrouble::Unopened: return "save_failed_unopened";
     case Save::WriteTrouble::Other: break;
   }
   return "save_failed_other";
@@ -27,13 +29,21 @@ std::string SaveNotice::text(Save::WriteTrouble trouble) {
                           Language::Values{{"reason", Language::get(reasonKey(trouble)).value_or("")}});
 }
 
+std::string SaveNotice::setAsideText(const std::string& keptAs) {
+  std::string shown = keptAs;
+  const char* home = std::getenv("HOME");
+  const std::string folder = home && *home && std::string(home) != "/" ? std::string(home) + "/" : std::string();
+  if (!folder.empty() && shown.compare(0, folder.size(), folder) == 0) shown = "~/" + shown.substr(folder.size());
+  return Language::format(Language::get("save_set_aside").value_or(""), Language::Values{{"file", shown}});
+}
+
 double SaveNotice::readingTime(const std::string& text) {
   // Never less than 6 s: the player may be busy with a move when it appears.
   return std::max(6.0, TextBox::readingTime(text));
 }
 
-SaveNotice::SaveNotice(Save::WriteTrouble trouble, double stageWidth, double stageHeight, double now) : start_(now) {
-  message_ = text(trouble);
+SaveNotice::SaveNotice(std::string text, double stageWidth, double stageHeight, double now)
+    : message_(std::move(text)), start_(now) {
   const std::string& message = message_;
   const bool small = stageWidth <= 1300 || stageHeight <= 700;
   const auto path = [](const std::string& name, const char* end) { return "assets/fonts/" + name + end; };

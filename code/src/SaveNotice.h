@@ -8,7 +8,8 @@
 #include "platform/Bitmap.h"
 #include "platform/Sprite.h"
 
-// The one notice of a run that progress cannot be saved: white text on a dark band
+// A notice about the save: that progress cannot be saved now, or that a save file
+// that could not be read was set aside. White text on a dark band
 // at the top of the stage, over whatever screen is on show. It stays long enough to
 // be read at an ordinary pace, then fades; play goes on under it, since a player
 // cannot mend a full disk from inside the game.
@@ -19,11 +20,15 @@
 // spans the stage on two lines low enough to end above the goal.
 class SaveNotice : public platform::Sprite {
 public:
-  // Shown from `now` (seconds of the game's clock) on a stage `stageWidth` wide.
-  SaveNotice(Save::WriteTrouble trouble, double stageWidth, double stageHeight, double now);
+  // `message` shown from `now` (seconds of the game's clock) on a stage `stageWidth` wide.
+  SaveNotice(std::string message, double stageWidth, double stageHeight, double now);
 
-  // The notice in the current language: what is lost, why, and that play goes on.
+  // The notice in the current language: that progress cannot be saved, why, and that
+  // it is kept in memory meanwhile.
   static std::string text(Save::WriteTrouble trouble);
+  // The notice that a save file that could not be read is kept as `keptAs` and the
+  // game starts anew; a path in the home folder is written from "~".
+  static std::string setAsideText(const std::string& keptAs);
   // How long a text stays at full opacity: longer for a longer text.
   static double readingTime(const std::string& text);
 

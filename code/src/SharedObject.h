@@ -8,8 +8,11 @@
 // Keeps one named text per user on disk: the save file. A secure file holds the text
 // as a string token of the generic serialisation, enciphered with `Tea` under `KEY`
 // and compressed with zlib at level 3; an insecure one holds the string token as is.
-// A save goes to a temporary file in the same folder, which is synced and then
-// renamed over the old file, so a crash or a full disk never leaves half a save.
+// A save goes to a temporary file of this process's own in the same folder, which is
+// synced and then renamed over the old file, so a crash or a full disk never leaves
+// half a save, and two copies of the game saving at once never meet in one file.
+// Reading takes only a regular file, never waits on what stands at the path, and
+// reads no more than a save file can be.
 class SharedObject {
 public:
   // The cipher's key string; a build setting, the same for writing and reading.
@@ -22,24 +25,50 @@ public:
   // kill a save at a known step.
   static void (*afterWriteStep)(WriteStep step);
 
-  // The file could not be written: the system's error number tells why (a folder
-  // that refuses writing, a full disk, something in the way).
-  class WriteError : public GameError {
+  // A file access that failed; the system's error number tells why.
+  class FileError : public GameError {
   public:
-    WriteError(const std::string& message, int code) : GameError(message), code_(code) {}
+    FileError(const std::string& message, int code) : GameError(message), code_(code) {}
     int code() const { return code_; }
 
   private:
     int code_;
   };
+  // The file could not be written (a folder that refuses writing, a full disk,
+  // something in the way).
+  class WriteError : public FileError {
+  public:
+    using FileError::FileError;
+  };
+  // The file could not be opened or read now (a permission on it or a folder on the
+  // way, no descriptors left, an I/O error): what it holds is unknown, not damaged.
+  class ReadError : public FileError {
+  public:
+    using FileError::FileError;
+  };
+
+  // The largest file a save can be; a file larger than this is no save. A real
+  // save is a few kilobytes.
+  static constexpr size_t MAX_FILE_BYTES = size_t(256) << 10;
 
   // Throws WriteError when the file cannot be written; the file is then as before.
+  // A text whose file would pass MAX_FILE_BYTES is refused (EFBIG): it could never
+  // be read back.
   static void save(const std::string& name, const std::string& data, bool secure = true);
-  // The stored text, or no value when there is no file. Throws GameError when the
-  // file cannot be read back (not zlib, damaged, not a string token) or at all, or
-  // when a folder on the way cannot be made or searched. A temporary file that an interrupted
-  // save left beside the file is removed first.
+  // The stored text, or no value when there is no file. Throws ReadError when the
+  // file cannot be opened or read now, and GameError when what was read is no save
+  // (not zlib, damaged, not a string token) or what stands at the path is no regular
+  // file, or is larger than MAX_FILE_BYTES. Temporary files that interrupted saves
+  // left beside the file, and that no running copy of the game is writing, are
+  // removed first.
   static std::optional<std::string> restore(const std::string& name, bool secure = true);
+  // Moves whatever stands at the file's path aside, as the file's name followed by
+  // ".unreadable" (or "-2", "-3", ... where that name is taken; an existing name is
+  // never replaced). The name it is kept under; an empty name when nothing is there;
+  // no value when it cannot be moved.
+  static std::optional<std::string> setAside(const std::string& name);
+  // The temporary file this process writes a save of `path` to.
+  static std::string tempPath(const std::string& path);
 
   static std::string getFilePath(const std::string& name);
   static std::string oldFilePath(const std::string& name);

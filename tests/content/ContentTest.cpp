@@ -438,8 +438,9 @@ TEST_F(Content, FrenchSignsKeepTheirNarrowNoBreakSpace) {
     SCOPED_TRACE(key + "=" + value);
     // As the file writes it: the space before each sign, after "«"; placeholders
     // are no signs.
-    const std::string written =
-        StringTools::replaceAll(StringTools::replaceAll(value, "::n::", "9"), "::reason::", "le disque est plein");
+    const std::string written = StringTools::replaceAll(
+        StringTools::replaceAll(StringTools::replaceAll(value, "::n::", "9"), "::reason::", "le disque est plein"),
+        "::file::", "~/jeu.sol");
     for (const auto& sign : after)
       for (size_t at = written.find(sign); at != std::string::npos; at = written.find(sign, at + 1))
         EXPECT_TRUE(at >= narrow.size() && written.compare(at - narrow.size(), narrow.size(), narrow) == 0)
@@ -449,7 +450,8 @@ TEST_F(Content, FrenchSignsKeepTheirNarrowNoBreakSpace) {
           << "\u00AB without the narrow no-break space after it";
     // As the player sees it: looked up, its placeholders filled, laid out.
     const std::string shown = Language::format(Language::get(key).value_or(""),
-                                               Language::Values{{"n", "9"}, {"reason", "le disque est plein"}});
+                                               Language::Values{{"n", "9"}, {"reason", "le disque est plein"},
+                                                                {"file", "~/jeu.sol"}});
     for (auto& [name, box] : boxes) EXPECT_TRUE(linesStartingWithASign(*box, shown).empty()) << name;
     for (const auto& line : split(shown, '\n')) {
       if (line.find(narrow) == std::string::npos) continue;

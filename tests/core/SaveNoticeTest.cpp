@@ -1,4 +1,5 @@
-// The notice that progress cannot be saved: readable in every language at every
+// The notices about the save (progress cannot be saved; a save file that could not
+// be read was set aside): readable in every language at every
 // common desktop screen, above every screen through their switches, shown once at
 // full opacity for its reading time and then faded out, in virtual time.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "Language.h"
 #include "Save.h"
 #include "SaveNotice.h"
+#include "SharedObject.h"
 #include "StageSizes.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -73,9 +75,13 @@ TEST_P(SaveNoticeLayout, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
   const double stageWidth = g.app().stageWidth;
   for (const char* lang : {"en", "fr", "de"}) {
     Language::set(lang);
+    std::vector<std::string> messages;
     for (auto trouble : {Save::WriteTrouble::ReadOnly, Save::WriteTrouble::DiskFull, Save::WriteTrouble::InTheWay,
-                         Save::WriteTrouble::Other, Save::WriteTrouble::Unreadable}) {
-      SaveNotice notice(trouble, stageWidth, g.app().stageHeight, 0);
+                         Save::WriteTrouble::Other, Save::WriteTrouble::Unreadable, Save::WriteTrouble::Unopened})
+      messages.push_back(SaveNotice::text(trouble));
+    messages.push_back(SaveNotice::setAsideText(SharedObject::getFilePath(Save::name) + ".unreadable-12"));
+    for (const std::string& message : messages) {
+      SaveNotice notice(message, stageWidth, g.app().stageHeight, 0);
       const auto& box = *notice.textBox();
       const auto& txt = box.txt;
       SCOPED_TRACE(std::string(lang) + ": " + txt->text());
@@ -153,13 +159,16 @@ TEST_P(SaveNoticeTest, IsToldOnceAboveEveryScreenForItsReadingTime) {
   EXPECT_NEAR(lastFull - firstFull, reading, 2 * frame);
   EXPECT_NEAR(gone - lastFull, SaveNotice::FADE_OUT, 2 * frame);
 
-  // Told once in a run, whatever fails later.
+  // Once a save has worked, a trouble that comes back is told again, once.
   blocked.clear();
   Save::saveSettings();
   BlockedSave again(Blockage::FolderInTheWay);
   Save::saveSettings();
-  g.h().runFor(1);
-  EXPECT_FALSE(g.app().saveNotice);
+  Save::saveSettings();
+  g.h().step();
+  EXPECT_TRUE(g.app().saveNotice);
+  EXPECT_NE(g.app().saveNotice, seen);
+  EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(, SaveNoticeTest, testing_support::commonStages(), testing_support::stageSizeName);

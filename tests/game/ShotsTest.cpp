@@ -17,6 +17,7 @@
 #include "Language.h"
 #include "Menu.h"
 #include "SaveNotice.h"
+#include "SharedObject.h"
 #include "platform/Events.h"
 
 namespace game_test {
@@ -118,13 +119,18 @@ TEST_P(Shots, APairWaitingForItsTwinAndTheGatherPhase) {
     ASSERT_TRUE(screen()->gathering);
     save("gather", lang);
 
-    // The longest notice, fully faded in, over the same.
-    auto notice = std::make_shared<SaveNotice>(Save::WriteTrouble::InTheWay, App::instance->stageWidth,
-                                               App::instance->stageHeight, now() - 1);
-    notice->step(now());
-    App::instance->addChild(notice);
-    save("notice", lang);
-    App::instance->removeChild(notice);
+    // The longest notices, fully faded in, over the same.
+    const std::pair<const char*, std::string> notices[] = {
+        {"notice", SaveNotice::text(Save::WriteTrouble::InTheWay)},
+        {"notice_set_aside", SaveNotice::setAsideText(SharedObject::getFilePath(Save::name) + ".unreadable")}};
+    for (const auto& [what, message] : notices) {
+      auto notice = std::make_shared<SaveNotice>(message, App::instance->stageWidth, App::instance->stageHeight,
+                                                 now() - 1);
+      notice->step(now());
+      App::instance->addChild(notice);
+      save(what, lang);
+      App::instance->removeChild(notice);
+    }
 
 
     game.h().keyPress(platform::KeyCode::ESCAPE);

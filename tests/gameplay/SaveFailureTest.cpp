@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,8 +197,6 @@ struct MidRunCase {
   Blockage blockage;
   // What the player is told when the next level start meets it.
   Save::WriteTrouble told;
-  // The file in place cannot be read: it goes aside before the run's slot is written.
-  bool keptAside;
 };
 
 // What writes the slot held through the trouble once it has cleared.
@@ -272,8 +271,8 @@ TEST_P(MidRunTrouble, TheRunsSlotIsKeptToldOnceAndWrittenOnceTheWayIsClear) {
   EXPECT_EQ(saved["record"], Json(records));
   EXPECT_EQ(saved["settings"]["lang"], "fr");
   EXPECT_EQ(saved["curChapter"], 5);
-  if (c.keptAside) EXPECT_EQ(readBytes(file() + ".unreadable"), oldBytes) << "the file that could not be read is lost";
-  else EXPECT_FALSE(fs::exists(file() + ".unreadable"));
+  // A file that could not be read for a while is no damaged file.
+  EXPECT_FALSE(fs::exists(file() + ".unreadable"));
   EXPECT_EQ(notices, 1);
   EXPECT_FALSE(sawErrorScreen);
 }
@@ -281,9 +280,9 @@ TEST_P(MidRunTrouble, TheRunsSlotIsKeptToldOnceAndWrittenOnceTheWayIsClear) {
 INSTANTIATE_TEST_SUITE_P(
     , MidRunTrouble,
     ::testing::Combine(
-        ::testing::Values(MidRunCase{Blockage::FolderIsAFile, Save::WriteTrouble::InTheWay, false},
-                          MidRunCase{Blockage::UnreadableInReadOnlyFolder, Save::WriteTrouble::Unreadable, true},
-                          MidRunCase{Blockage::UnsearchableFolder, Save::WriteTrouble::Unreadable, true}),
+        ::testing::Values(MidRunCase{Blockage::FolderIsAFile, Save::WriteTrouble::InTheWay},
+                          MidRunCase{Blockage::UnreadableInReadOnlyFolder, Save::WriteTrouble::Unopened},
+                          MidRunCase{Blockage::UnsearchableFolder, Save::WriteTrouble::Unopened}),
         ::testing::Values(Then::NextLevelStart, Then::SettingsSave, Then::Quit)),
     [](const auto& info) {
       return std::string(BlockedSave::name(std::get<0>(info.param).blockage)) + "_" + nameOf(std::get<1>(info.param));
@@ -366,6 +365,15 @@ TEST_P(WayOut, WritesWhatIsHeld) {
 
 void atTitle(WayOut&) {}
 
+// Why the game cannot catch `signal` here: a test run that was started ignoring it.
+std::string caught(int signal) {
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN
+             ? std::string()
+             : std::string(strsignal(signal)) + " is not caught here";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , WayOut,
     ::testing::Values(
@@ -384,14 +392,11 @@ INSTANTIATE_TEST_SUITE_P(
                      f.g.h().step(2);
                      f.g.h().keyPress(platform::KeyCode::ENTER);
                    }},
-        // The session ending: SDL turns the signal into the window's close.
-        WayOutCase{"Sigterm", atTitle, [](WayOut&) { raise(SIGTERM); },
-                   [] {
-                     struct sigaction current {};
-                     sigaction(SIGTERM, nullptr, &current);
-                     const bool taken = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-                     return taken ? std::string() : std::string("SDL does not catch SIGTERM here");
-                   }}),
+        // The session ending, Ctrl-C and the terminal closed: each signal becomes the
+        // window's close.
+        WayOutCase{"Sigterm", atTitle, [](WayOut&) { raise(SIGTERM); }, [] { return caught(SIGTERM); }},
+        WayOutCase{"Sigint", atTitle, [](WayOut&) { raise(SIGINT); }, [] { return caught(SIGINT); }},
+        WayOutCase{"Sighup", atTitle, [](WayOut&) { raise(SIGHUP); }, [] { return caught(SIGHUP); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A way out that still finds the way blocked ends the game as ever; the loss is logged.
@@ -425,7 +430,7 @@ TEST_F(SaveFailureFixture, AFileSizeLimitFailsTheSaveAsAFullDisk) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(Save::holdsUnsaved());
   EXPECT_EQ(readBytes(file()), before);
-  EXPECT_FALSE(fs::exists(file() + ".tmp"));
+  EXPECT_FALSE(fs::exists(SharedObject::tempPath(file())));
   EXPECT_TRUE(watch([this] { return notices > 0; }, 5));
   EXPECT_EQ(noticeText, SaveNotice::text(Save::WriteTrouble::DiskFull));
 }

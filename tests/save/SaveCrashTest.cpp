@@ -5,7 +5,9 @@
 // pipe, so every kill is timed from what the child has done, however slow the machine.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "Harness.h"
 #include "Language.h"
@@ -39,6 +42,14 @@ protected:
     Language::langs.clear();
     Language::currentLanguage.reset();
   }
+  // The temporary files beside the save, whichever process wrote them.
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path()))
+      if (entry.path().string().rfind(file + ".tmp", 0) == 0) found.push_back(entry.path().string());
+    return found;
+  }
+
   TempWorkDir dir;
   std::string file = SharedObject::getFilePath(Save::name);
 };
@@ -125,7 +136,7 @@ TEST_F(SaveCrashTest, KilledWhileWritingLeavesTheSlotBeforeOrAfter) {
     for (Announcement a; ::read(fds[0], &a, sizeof a) == ssize_t(sizeof a);) last = a;
     ::close(fds[0]);
 
-    const bool leftTemporary = fs::exists(file + ".tmp");
+    const bool leftTemporary = !temporaryFiles().empty();
     cutShort += leftTemporary;
     if (stop != Anywhere) {
       EXPECT_EQ(leftTemporary, stop == Begun || stop == Written || stop == Synced) << "round " << round;
@@ -146,13 +157,15 @@ TEST_F(SaveCrashTest, KilledWhileWritingLeavesTheSlotBeforeOrAfter) {
     }
     ASSERT_EQ(Save::settings().getString("lang"), "fr") << "round " << round << ": the defaults came back";
     ASSERT_FALSE(fs::exists(file + ".unreadable")) << "round " << round << ": the file was damaged";
-    ASSERT_FALSE(fs::exists(file + ".tmp")) << "round " << round << ": the cut-short write is still there";
+    ASSERT_TRUE(temporaryFiles().empty()) << "round " << round << ": the cut-short write is still there";
     finished += loaded == last.number;
     stored = loaded;
   }
   std::cout << "210 kills: " << cutShort << " inside a write, " << finished << " after the write announced\n";
 }
 
+// Leftovers of this version (named after the process that wrote them) and of earlier
+// ones go; one that a running copy of the game is writing, which holds it locked, stays.
 TEST_F(SaveCrashTest, LeftoverTemporaryFileIsRemovedAtTheNextLoad) {
   Save::load();
   Save::slot().set("levelCount", 5);
@@ -166,18 +179,30 @@ TEST_F(SaveCrashTest, LeftoverTemporaryFileIsRemovedAtTheNextLoad) {
       {"half a save", SharedObject::encode("{\"levelCount\":9}").substr(0, 7)},
       {"a whole newer save", SharedObject::encode(R"({"levelCount":9})")},
   };
-  for (const auto& c : leftovers) {
-    {
-      std::FILE* f = std::fopen((file + ".tmp").c_str(), "wb");
-      ASSERT_NE(f, nullptr);
-      std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
-      std::fclose(f);
+  for (const std::string& name : {file + ".tmp", file + ".tmp-4194305"}) {
+    for (const auto& c : leftovers) {
+      {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+      }
+      Save::curSlot = nullptr;
+      Save::load();
+      EXPECT_EQ(Save::slot().getInt("levelCount"), 5) << c.what << ": a write that never finished does not count";
+      EXPECT_TRUE(temporaryFiles().empty()) << name << ": " << c.what;
     }
-    Save::curSlot = nullptr;
-    Save::load();
-    EXPECT_EQ(Save::slot().getInt("levelCount"), 5) << c.what << ": a write that never finished does not count";
-    EXPECT_FALSE(fs::exists(file + ".tmp")) << c.what;
   }
+
+  const std::string writing = file + ".tmp-4194306";
+  const int fd = ::open(writing.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  Save::load();
+  EXPECT_TRUE(fs::exists(writing)) << "the file another copy is writing was removed";
+  ::close(fd);
+  Save::load();
+  EXPECT_FALSE(fs::exists(writing));
 }
 
 }  // namespace

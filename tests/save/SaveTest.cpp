@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +22,13 @@
 #include "Sys.h"
 #include "Tea.h"
 
+using testing_support::BlockedSave;
 using testing_support::TempWorkDir;
 namespace fs = std::filesystem;
 
 namespace {
+
+using Json = Save::Json;
 
 const std::string DEFAULTS =
     R"({"curChapter":1,"curTutorial":{"seenStart":0,"seenColor":0,"seenMean":0,"seenNeutral":0,"firstStep":true},)"
@@ -262,7 +268,8 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   };
   const size_t loggedBefore = logged();
 
-  fs::create_directories(file + ".tmp/in the way");
+  const std::string temp = SharedObject::tempPath(file);
+  fs::create_directories(temp + "/in the way");
   testing::internal::CaptureStderr();
   Save::slot().set("levelCount", 3);
   EXPECT_NO_THROW(Save::saveSettings());
@@ -276,7 +283,7 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   EXPECT_EQ(logged(), loggedBefore + 1);
 
   // Another cause is logged too, but the player has been told already.
-  fs::remove_all(file + ".tmp");
+  fs::remove_all(temp);
   fs::rename(fs::path(file).parent_path(), dir.path() + "/kept");
   std::ofstream(fs::path(file).parent_path()) << "a file where the folder was";
   Save::slot().set("levelCount", 5);
@@ -299,50 +306,301 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once in a run";
 }
 
-// A run that finds its save file unreadable, and cannot move it aside, never writes
-// over it: the run is held in memory until the file is aside, however often it saves.
-class UnreadableAtStart : public SaveTest, public ::testing::WithParamInterface<testing_support::Blockage> {};
+// What stands at the save path, or keeps it from being read.
+enum class Trouble {
+  // The file cannot be opened now: it is not damaged, and waits to be read.
+  FileMode,
+  FolderSearchBit,
+  NoDescriptors,
+  // Read and found to be no save.
+  BadBytes,
+  NotASlot,
+  NamedPipe,
+  LinkToDevFull,
+  Folder,
+  TooLarge,
+};
 
-TEST_P(UnreadableAtStart, TheFileIsMovedAsideBeforeAnythingIsWritten) {
+const char* nameOf(Trouble t) {
+  switch (t) {
+    case Trouble::FileMode: return "FileMode";
+    case Trouble::FolderSearchBit: return "FolderSearchBit";
+    case Trouble::NoDescriptors: return "NoDescriptors";
+    case Trouble::BadBytes: return "BadBytes";
+    case Trouble::NotASlot: return "NotASlot";
+    case Trouble::NamedPipe: return "NamedPipe";
+    case Trouble::LinkToDevFull: return "LinkToDevFull";
+    case Trouble::Folder: return "Folder";
+    case Trouble::TooLarge: break;
+  }
+  return "TooLarge";
+}
+
+bool cannotBeOpened(Trouble t) {
+  return t == Trouble::FileMode || t == Trouble::FolderSearchBit || t == Trouble::NoDescriptors;
+}
+
+// Makes a trouble real at the save path. One that keeps the file from being opened
+// lasts until clear(); anything else is put in the file's place for good.
+class TroubleAtPath {
+public:
+  TroubleAtPath(Trouble kind, const std::string& file) {
+    using testing_support::Blockage;
+    switch (kind) {
+      case Trouble::FileMode: blocked_ = std::make_unique<BlockedSave>(Blockage::UnreadableFile); return;
+      case Trouble::FolderSearchBit: blocked_ = std::make_unique<BlockedSave>(Blockage::UnsearchableFolder); return;
+      case Trouble::NoDescriptors: blocked_ = std::make_unique<BlockedSave>(Blockage::NoDescriptorsLeft); return;
+      default: break;
+    }
+    fs::remove(file);
+    switch (kind) {
+      case Trouble::BadBytes: std::ofstream(file, std::ios::binary) << "not zlib at all"; break;
+      case Trouble::NotASlot: std::ofstream(file, std::ios::binary) << SharedObject::encode("[1,2]"); break;
+      case Trouble::NamedPipe: ::mkfifo(file.c_str(), 0644); break;
+      case Trouble::LinkToDevFull: fs::create_symlink("/dev/full", file); break;
+      case Trouble::Folder: fs::create_directories(file + "/inside"); break;
+      default: {
+        // A real save, padded past the bound with bytes that do not compress.
+        std::string bytes = SharedObject::encode(DEFAULTS);
+        uint32_t x = 12345;
+        while (bytes.size() <= SharedObject::MAX_FILE_BYTES) bytes += char((x = x * 1103515245 + 12345) >> 24);
+        std::ofstream(file, std::ios::binary) << bytes;
+        break;
+      }
+    }
+  }
+  bool holds() const { return !blocked_ || blocked_->holds(); }
+  void clear() {
+    if (blocked_) blocked_->clear();
+  }
+
+private:
+  std::unique_ptr<BlockedSave> blocked_;
+};
+
+// The game never waits on the save path: a load or save that would is ended by the alarm.
+class Watchdog {
+public:
+  Watchdog() { ::alarm(60); }
+  ~Watchdog() { ::alarm(0); }
+};
+
+enum class When { AtStart, MidRun };
+enum class Then { NextLoad, SettingsSave, Quit };
+
+const char* nameOf(Then then) {
+  switch (then) {
+    case Then::NextLoad: return "NextLoad";
+    case Then::SettingsSave: return "SettingsSave";
+    case Then::Quit: break;
+  }
+  return "Quit";
+}
+
+class ReadTrouble : public SaveTest, public ::testing::WithParamInterface<std::tuple<Trouble, When, Then>> {};
+
+// Whatever stands at the save path, neither the file's bytes nor the run's progress
+// are lost, the player is told once, and the game never waits on the path. A file
+// that cannot be opened now is never written over nor set aside: once it reads, its
+// progress joins the run's. Anything read and found to be no save is set aside
+// before a save takes its place; at the start of a run the player is told where.
+TEST_P(ReadTrouble, NeitherTheFileNorTheRunsProgressIsLost) {
+  const auto [trouble, when, then] = GetParam();
+  Watchdog watchdog;
+  // The player's save: five levels won, in French, two masks met.
   Save::load();
   Save::slot().set("levelCount", 5);
-  Save::saveSettings();
-  const std::string won = readText(file);
-  Save::forgetRun();  // the next start
-  testing_support::BlockedSave blocked(GetParam());
-  if (!blocked.holds()) GTEST_SKIP() << testing_support::BlockedSave::name(GetParam()) << " cannot be made here";
+  Save::slot().set("record", Json::array({4, 9, 12, 3, 5}));
+  Save::settings().set("lang", "fr");
+  Save::addMask(CellType::IRON);
+  Save::addMask(CellType::BROKEN);
+  Save::save(2, 1);
+  if (when == When::AtStart) {
+    Save::curSlot = nullptr;
+    Save::forgetRun();
+  } else {
+    Save::load();
+    Save::slot().set("levelCount", 6);
+    Save::slot().set("record", Json::array({4, 9, 12, 3, 5, 8}));
+    Save::save(2, 2);
+  }
+  const std::string fileBytes = readText(file);
+  (void)Save::takeWriteNotice();
+  (void)Save::takeSetAsideNotice();
 
+  std::error_code ec;
   testing::internal::CaptureStderr();
-  Save::load();
-  EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
-  EXPECT_TRUE(Save::holdsUnsaved());
-  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::Unreadable);
+  TroubleAtPath path(trouble, file);
+  if (!path.holds()) {
+    testing::internal::GetCapturedStderr();
+    GTEST_SKIP() << nameOf(trouble) << " cannot be made here";
+  }
+  const std::string troubleBytes =
+      !cannotBeOpened(trouble) && fs::is_regular_file(file, ec) ? readText(file) : std::string();
+  Save::load();  // the game starting, or the next level's screen
+  if (when == When::AtStart) {
+    EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS) << "the run starts from the defaults";
+  } else {
+    EXPECT_EQ(Save::slot().getInt("levelCount"), 6) << "the run's progress is kept";
+    EXPECT_EQ(Save::slot().getInt("curLevel"), 2);
+  }
+  if (cannotBeOpened(trouble)) {
+    EXPECT_EQ(Save::fileState(), Save::FileState::Unopened);
+    EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::Unopened);
+    EXPECT_EQ(Save::takeSetAsideNotice(), std::nullopt);
+  } else {
+    EXPECT_FALSE(Save::holdsUnsaved());
+    EXPECT_FALSE(fs::exists(file + ".unreadable-2"));
+    const fs::path kept = file + ".unreadable";
+    switch (trouble) {
+      case Trouble::NamedPipe: EXPECT_TRUE(fs::is_fifo(kept)); break;
+      case Trouble::LinkToDevFull: EXPECT_EQ(fs::read_symlink(kept), "/dev/full"); break;
+      case Trouble::Folder: EXPECT_TRUE(fs::is_directory(kept / "inside")); break;
+      default: EXPECT_EQ(readText(kept), troubleBytes) << "the bytes set aside changed"; break;
+    }
+    EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
+    // Progress of its own may have been in it only when it started the run.
+    EXPECT_EQ(Save::takeSetAsideNotice(), when == When::AtStart ? std::optional(kept.string()) : std::nullopt);
+  }
+
+  // The run goes on: at the start a language chosen and a level won.
+  if (when == When::AtStart) {
+    Save::settings().set("lang", "de");
+    Save::slot().set("levelCount", 1);
+    Save::slot().set("record", Json::array({7}));
+    Save::addMask(CellType::AUTO);
+    Save::save(1, 2);
+  }
   Save::settings().set("vol_music", 0.3);
   Save::saveSettings();
-  Save::load();
+  path.clear();
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once";
-  blocked.clear();
-  EXPECT_EQ(readText(file), won) << "written over while it could not be read";
+  if (cannotBeOpened(trouble)) EXPECT_EQ(readText(file), fileBytes) << "written over before it could be read";
 
-  Save::settings().set("vol_music", 0.4);
+  switch (then) {
+    case Then::NextLoad: Save::load(); break;
+    case Then::SettingsSave:
+      Save::settings().set("vol_music", 0.4);
+      Save::saveSettings();
+      break;
+    case Then::Quit: Save::endRun(); break;
+  }
+  EXPECT_FALSE(Save::holdsUnsaved());
+  const auto text = fileText();
+  ASSERT_TRUE(text);
+  const Json onDisk = Json::parse(*text);
+  const bool joined = cannotBeOpened(trouble) || when == When::MidRun;
+  EXPECT_EQ(onDisk["levelCount"], when == When::MidRun ? 6 : joined ? 5 : 1);
+  EXPECT_EQ(onDisk["record"], when == When::MidRun ? Json::array({4, 9, 12, 3, 5, 8})
+                              : joined             ? Json::array({4, 9, 12, 3, 5})
+                                                   : Json::array({7}));
+  EXPECT_EQ(onDisk["maskCount"], when == When::MidRun ? 2 : joined ? 3 : 1);
+  EXPECT_EQ(onDisk["settings"]["lang"], when == When::MidRun ? "fr" : "de") << "the language chosen in the run";
+  EXPECT_EQ(onDisk["settings"]["vol_music"], then == Then::SettingsSave ? 0.4 : 0.3);
+  // Where the file was further on, play goes on from its place.
+  EXPECT_EQ(onDisk["curChapter"], joined ? 2 : 1);
+  EXPECT_EQ(onDisk["curLevel"], when == When::MidRun ? 2 : 1);
+  if (cannotBeOpened(trouble)) EXPECT_FALSE(fs::exists(file + ".unreadable"));
+  EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ReadTrouble,
+    ::testing::Combine(::testing::Values(Trouble::FileMode, Trouble::FolderSearchBit, Trouble::NoDescriptors,
+                                         Trouble::BadBytes, Trouble::NotASlot, Trouble::NamedPipe,
+                                         Trouble::LinkToDevFull, Trouble::Folder, Trouble::TooLarge),
+                       ::testing::Values(When::AtStart, When::MidRun),
+                       ::testing::Values(Then::NextLoad, Then::SettingsSave, Then::Quit)),
+    [](const auto& info) {
+      return std::string(nameOf(std::get<0>(info.param))) +
+             (std::get<1>(info.param) == When::AtStart ? "_AtStart_" : "_MidRun_") + nameOf(std::get<2>(info.param));
+    });
+
+// A damaged file that cannot be set aside (its folder allows no writing) is looked
+// at again before every save: a good save put back meanwhile (a backup restored) is
+// taken, never set aside.
+TEST_F(SaveTest, AGoodSavePutBackBeforeTheRetryIsTaken) {
+  Save::load();
+  Save::slot().set("levelCount", 9);
+  Save::saveSettings();
+  const std::string good = readText(file);
+  Save::curSlot = nullptr;
+  Save::forgetRun();
+  std::ofstream(file, std::ios::binary) << "not zlib at all";
+  auto blocked = std::make_unique<BlockedSave>(testing_support::Blockage::ReadOnlyFolder);
+  if (!blocked->holds()) GTEST_SKIP() << "the folder cannot be made read-only here";
+  testing::internal::CaptureStderr();
+  Save::load();
+  EXPECT_EQ(Save::fileState(), Save::FileState::Damaged);
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::Unreadable);
+  Save::settings().set("lang", "de");
+  Save::saveSettings();
+  blocked.reset();
+  std::ofstream(file, std::ios::binary) << good;
+
   Save::saveSettings();
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(Save::holdsUnsaved());
-  EXPECT_EQ(readText(file + ".unreadable"), won);
-  const auto text = fileText();
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("\"vol_music\":0.4"), std::string::npos) << *text;
-  EXPECT_NE(text->find("\"levelCount\":0"), std::string::npos) << *text;
-  const std::string log = readText("errors.log");
-  EXPECT_NE(log.find("nor moved aside; the game runs from a new save that is not written over it"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("it is kept as " + file + ".unreadable"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(file + ".unreadable"));
+  const Json onDisk = Json::parse(*fileText());
+  EXPECT_EQ(onDisk["levelCount"], 9);
+  EXPECT_EQ(onDisk["settings"]["lang"], "de");
+  EXPECT_EQ(Save::slot().getInt("levelCount"), 9) << "the progress is back in the run";
 }
 
-INSTANTIATE_TEST_SUITE_P(, UnreadableAtStart,
-                         ::testing::Values(testing_support::Blockage::UnreadableInReadOnlyFolder,
-                                           testing_support::Blockage::UnsearchableFolder),
-                         [](const auto& info) { return std::string(testing_support::BlockedSave::name(info.param)); });
+// A trouble that starts again after a write worked is told again, and logged again.
+TEST_F(SaveTest, ATroubleThatComesBackIsToldAgain) {
+  Save::load();
+  testing::internal::CaptureStderr();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      BlockedSave blocked(testing_support::Blockage::FolderInTheWay);
+      Save::saveSettings();
+      EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::InTheWay);
+      Save::saveSettings();
+      EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
+    }
+    // As the title's erase does.
+    Save::reset();
+    Save::saveSettings();
+    EXPECT_FALSE(Save::holdsUnsaved());
+  }
+  testing::internal::GetCapturedStderr();
+  const std::string log = readText("errors.log");
+  size_t n = 0;
+  for (size_t at = log.find("The save could not be written"); at != std::string::npos;
+       at = log.find("The save could not be written", at + 1))
+    ++n;
+  EXPECT_EQ(n, 2u) << log;
+}
+
+// Two copies of the game at once, each saving and loading: no save of either fails.
+TEST_F(SaveTest, TwoCopiesSavingAndLoadingAtOnceNeverFail) {
+  Save::load();
+  constexpr int kRounds = 2000;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  const auto play = [](int rounds) {
+    int failed = 0;
+    for (int i = 0; i < rounds; ++i) {
+      Save::slot().set("levelCount", i);
+      Save::saveSettings();
+      failed += Save::holdsUnsaved();
+      Save::load();
+      failed += Save::holdsUnsaved();
+    }
+    return failed;
+  };
+  if (child == 0) _exit(std::min(play(kRounds), 100));
+  const int failed = play(kRounds);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other copy's saves failed";
+}
 
 // In the middle of a run the slot in memory is the truth, with the place to continue
 // that the last save wrote: a load that finds the file gone or unreadable keeps it

@@ -129,7 +129,7 @@ TEST_F(SharedObjectTest, DamagedFilesFailWithoutGivingText) {
 TEST_F(SharedObjectTest, FailedWriteKeepsTheOldFile) {
   SharedObject::save("quillmere_masks", "good progress");
   const std::string before = readFile(file);
-  fs::create_directory(file + ".tmp");  // the temporary file cannot be created
+  fs::create_directory(SharedObject::tempPath(file));  // the temporary file cannot be created
   try {
     SharedObject::save("quillmere_masks", "other");
     ADD_FAILURE() << "the save did not fail";

@@ -101,6 +101,33 @@ TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenLeadsOnInThatLanguage) 
   EXPECT_NE(readFile("errors.log").find("The save could not be written"), std::string::npos);
 }
 
+// A save file that is no save (damaged bytes here) is set aside at the start; the
+// player meets the language chooser as on a first start, then, in the language
+// chosen, is told once that the game starts anew and where the old file is kept.
+TEST(Startup, ASaveSetAsideIsToldWithWhereItIsKept) {
+  namespace fs = std::filesystem;
+  GameHarness g;
+  const fs::path file = fs::path(g.dir().path()) / "home/.config/quillmere_masks/quillmere_masks.sol";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "a save that a disk fault has eaten";
+  g.start();
+  ASSERT_TRUE(g.runUntilAt<AppStateChooseLanguage>(60));
+  EXPECT_FALSE(g.app().saveNotice) << "told before the player has chosen a language";
+  g.h().runFor(1.0);
+  g.h().keyPress(ENTER);
+  ASSERT_TRUE(g.h().runUntil([&] { return g.app().saveNotice != nullptr; }, 10));
+  EXPECT_EQ(Language::currentLanguage, "fr");
+  EXPECT_EQ(g.app().saveNotice->message(), SaveNotice::setAsideText(file.string() + ".unreadable"));
+  EXPECT_NE(g.app().saveNotice->message().find("~/.config/quillmere_masks/quillmere_masks.sol.unreadable"),
+            std::string::npos)
+      << g.app().saveNotice->message();
+  EXPECT_EQ(readFile(file.string() + ".unreadable"), "a save that a disk fault has eaten");
+  ASSERT_TRUE(g.h().runUntil([&] { return g.app().saveNotice == nullptr; }, 30));
+  g.h().runFor(5);
+  EXPECT_FALSE(g.app().saveNotice) << "told twice";
+  EXPECT_TRUE(g.at<AppStateTitle>());
+}
+
 // The version line under the loading title keeps its letters off the screen's edge.
 TEST(Startup, VersionLineStandsClearOfTheBottomEdge) {
   for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -31,7 +33,7 @@ bool setPermissionOverride(bool on) {
   return syscall(SYS_capset, &header, caps) == 0;
 }
 
-std::string tempOf(const std::string& file) { return file + ".tmp"; }
+std::string tempOf(const std::string& file) { return SharedObject::tempPath(file); }
 
 }  // namespace
 
@@ -73,6 +75,25 @@ BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
                       fs::perm_options::remove);
       lowered_ = setPermissionOverride(false);
       break;
+    case Blockage::UnreadableFile:
+      if (fs::exists(file)) fs::permissions(file, fs::perms::none);
+      lowered_ = setPermissionOverride(false);
+      break;
+    case Blockage::NoDescriptorsLeft: {
+#if defined(__SANITIZE_ADDRESS__)
+      // Never under the sanitizers: their runtime opens files of its own to check
+      // each virtual call, and without descriptors it reports faults that are none.
+      return;
+#endif
+      // A low limit first, so that using it up takes a few hundred descriptors at most.
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      openLimit_ = limit.rlim_cur;
+      limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+      setrlimit(RLIMIT_NOFILE, &limit);
+      for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+      break;
+    }
   }
   blocked_ = true;
 }
@@ -81,6 +102,19 @@ std::string BlockedSave::keptFile() const { return folder_ + ".kept/" + Save::na
 
 bool BlockedSave::holds() const {
   if (!blocked_) return false;
+  if (kind_ == Blockage::NoDescriptorsLeft) {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == EMFILE;
+    ::close(fd);
+    return false;
+  }
+  if (kind_ == Blockage::UnreadableFile) {
+    const std::string file = folder_ + "/" + Save::name + ".sol";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES;
+    ::close(fd);
+    return false;
+  }
   if (kind_ == Blockage::UnreadableInReadOnlyFolder || kind_ == Blockage::UnsearchableFolder) {
     const std::string file = folder_ + "/" + Save::name + ".sol";
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -132,6 +166,18 @@ void BlockedSave::clear() {
     case Blockage::UnsearchableFolder:
       fs::permissions(folder_, fs::perms::owner_exec, fs::perm_options::add);
       break;
+    case Blockage::UnreadableFile:
+      if (fs::exists(file)) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+      break;
+    case Blockage::NoDescriptorsLeft: {
+      for (int fd : taken_) ::close(fd);
+      taken_.clear();
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = rlim_t(openLimit_);
+      setrlimit(RLIMIT_NOFILE, &limit);
+      break;
+    }
   }
 }
 
@@ -140,6 +186,8 @@ Save::WriteTrouble BlockedSave::trouble(Blockage kind) {
     case Blockage::ReadOnlyFolder:
     case Blockage::UnreadableInReadOnlyFolder:
     case Blockage::UnsearchableFolder: return Save::WriteTrouble::ReadOnly;
+    case Blockage::UnreadableFile:
+    case Blockage::NoDescriptorsLeft: return Save::WriteTrouble::Unopened;
     case Blockage::FullDisk: return Save::WriteTrouble::DiskFull;
     case Blockage::FolderInTheWay:
     case Blockage::FolderIsAFile: break;
@@ -154,9 +202,11 @@ const char* BlockedSave::name(Blockage kind) {
     case Blockage::FolderInTheWay: return "FolderInTheWay";
     case Blockage::FolderIsAFile: return "FolderIsAFile";
     case Blockage::UnreadableInReadOnlyFolder: return "UnreadableInReadOnlyFolder";
-    case Blockage::UnsearchableFolder: break;
+    case Blockage::UnsearchableFolder: return "UnsearchableFolder";
+    case Blockage::UnreadableFile: return "UnreadableFile";
+    case Blockage::NoDescriptorsLeft: break;
   }
-  return "UnsearchableFolder";
+  return "NoDescriptorsLeft";
 }
 
 }  // namespace testing_support

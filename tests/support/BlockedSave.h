@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Save.h"
 
@@ -9,7 +10,7 @@ namespace testing_support {
 // The ways a player's save folder refuses a save, made real on this machine for as
 // long as a BlockedSave lives (or until clear()):
 // - ReadOnlyFolder: the save folder allows no writing;
-// - FullDisk: every write into the save file's temporary file finds no space left
+// - FullDisk: every write into this process's temporary save file finds no space left
 //   (it leads to /dev/full, in a folder that keeps it there);
 // - FolderInTheWay: a folder stands where the temporary file would be written;
 // - FolderIsAFile: a file has taken the save folder's place (the folder and its
@@ -17,7 +18,10 @@ namespace testing_support {
 // - UnreadableInReadOnlyFolder: the save file allows no reading, in a save folder
 //   that allows no writing;
 // - UnsearchableFolder: the save folder cannot be searched (its search bits off), so
-//   nothing in it can be read, written or even looked at.
+//   nothing in it can be read, written or even looked at;
+// - UnreadableFile: the save file allows no reading, in a folder that allows writing;
+// - NoDescriptorsLeft: the process has used up the file descriptors it may open
+//   (never made under the sanitizers, whose runtime needs descriptors of its own).
 // The save folder is that of the current HOME and must exist already. A test run
 // as root has its permission override lowered on this thread while a folder or
 // file refuses it, since root would read and write there anyway.
@@ -27,7 +31,9 @@ enum class Blockage {
   FolderInTheWay,
   FolderIsAFile,
   UnreadableInReadOnlyFolder,
-  UnsearchableFolder
+  UnsearchableFolder,
+  UnreadableFile,
+  NoDescriptorsLeft
 };
 
 class BlockedSave {
@@ -43,7 +49,7 @@ public:
   // root keeps its permission override, cannot make every blockage.
   bool holds() const;
   // The trouble a save finds in this blockage (a load that cannot read the file in
-  // place tells its own).
+  // place tells its own: Unopened).
   static Save::WriteTrouble trouble(Blockage kind);
   // Where the save file waits while a file has taken its folder's place.
   std::string keptFile() const;
@@ -54,6 +60,9 @@ private:
   std::string folder_;
   bool blocked_ = false;
   bool lowered_ = false;
+  // NoDescriptorsLeft: the descriptors taken, and the limit they were taken under.
+  std::vector<int> taken_;
+  unsigned long long openLimit_ = 0;
 };
 
 }  // namespace testing_support
