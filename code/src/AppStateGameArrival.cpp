@@ -87,8 +87,8 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
           hint(text("tutorial_seenColorTwin"));
           writeHelp(text("activate_pair"));
         } else {
-          // The help line still asks for the waiting colour's twin.
           hint(text("tutorial_seenColorOther"));
+          writeHelp(text("activate_instead"));
         }
         return;
       }
