@@ -70,12 +70,12 @@ void AppStateCredits::init() {
   // narrower than the layouts are drawn for), every page moves left together, as
   // far as the widest needs but no closer than LINE_AIR to the left side.
   const double half = widestPage(pageFont) / 2;
-  const double shift =
-      std::min(0.0, std::max(LINE_AIR - (app->centerX - half), maskLeft - PAGE_AIR - (app->centerX + half)));
+  const double shift = std::min(0.0, std::max(std::ceil(LINE_AIR - (app->centerX - half)),
+                                               std::floor(maskLeft - PAGE_AIR - (app->centerX + half))));
   what = fontBox(pageFont);
   who = fontBox(pageFont);
   for (const auto& box : {what, who}) {
-    box->x = std::floor(shift);
+    box->x = shift;
     box->alpha = 0;
     box->update();
     addChild(box);
