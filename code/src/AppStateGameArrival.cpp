@@ -78,8 +78,9 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
       break;
     case CellType::COLOR:
       if (!playRainbow && !cell.state.active && raiseHint("seenColor")) {
-        // The hint says what activating here does: start a pair, finish the one
-        // waiting, or put the waiting colour out.
+        // The hint says what activating here does (start a pair, finish the one
+        // waiting, or light this colour in place of the waiting one), and the help
+        // line names the keys for it.
         if (!lastActivated) {
           hint(anyOf("tutorial_seenColor"));
           activateHelp();
