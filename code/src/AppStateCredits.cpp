@@ -1,5 +1,6 @@
 #include "AppStateCredits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "App.h"
@@ -61,10 +62,20 @@ void AppStateCredits::init() {
   version->x = 200;
   addChild(version);
 
-  const std::string pageFont = fitsBesideMask(bigFont) ? bigFont : "ubuntu_big_lowres";
+  // The pages stand centred on the stage, the mask to their right.
+  const double maskLeft = curMask->x - curMask->width() / 2;
+  const double room = 2 * (maskLeft - PAGE_AIR - app->centerX);
+  const std::string pageFont = widestPage(bigFont) <= room ? bigFont : "ubuntu_big_lowres";
+  // Where even the smaller font leaves a page too wide for that room (a stage
+  // narrower than the layouts are drawn for), every page moves left together, as
+  // far as the widest needs but no closer than LINE_AIR to the left side.
+  const double half = widestPage(pageFont) / 2;
+  const double shift = std::min(0.0, std::max(std::ceil(LINE_AIR - (app->centerX - half)),
+                                               std::floor(maskLeft - PAGE_AIR - (app->centerX + half))));
   what = fontBox(pageFont);
   who = fontBox(pageFont);
   for (const auto& box : {what, who}) {
+    box->x = shift;
     box->alpha = 0;
     box->update();
     addChild(box);
@@ -82,17 +93,16 @@ std::vector<std::string> AppStateCredits::pageLines(const std::string& line) {
   return {parts.empty() ? "" : parts.front(), body};
 }
 
-bool AppStateCredits::fitsBesideMask(const std::string& font) const {
-  // The pages stand centred on the stage, the mask to their right.
-  const double room = 2 * (curMask->x - curMask->width() / 2 - PAGE_AIR - app->centerX);
+double AppStateCredits::widestPage(const std::string& font) const {
   auto probe = fontBox(font);
+  double widest = 0;
   for (const std::string& line : texts) {
     for (const std::string& part : pageLines(line)) {
       probe->write(part, 0, int(app->stageWidth));
-      if (probe->txt->textWidth() > room) return false;
+      widest = std::max(widest, probe->txt->textWidth());
     }
   }
-  return true;
+  return widest;
 }
 
 void AppStateCredits::follow(double alpha) {

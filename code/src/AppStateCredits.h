@@ -24,8 +24,8 @@ public:
   static inline double MASKY = 0;
   // How far right of centre the mask rests, as a share of the stage width.
   static constexpr double MASK_SHIFT = 0.35;
-  // Clear pixels between the widest page and the mask; a page that would come
-  // closer in the large font takes the smaller one.
+  // Clear pixels between the widest page and the mask; pages that would come
+  // closer in the large font take the smaller one.
   static constexpr double PAGE_AIR = 16;
 
   double sinidx = 0;
@@ -55,8 +55,8 @@ private:
   // A line of the credits as its page shows it: the heading, then the body with
   // one part a line.
   static std::vector<std::string> pageLines(const std::string& line);
-  // True when every page written in `font` stands clear of the mask.
-  bool fitsBesideMask(const std::string& font) const;
+  // The width of the widest heading or body line of any page written in `font`.
+  double widestPage(const std::string& font) const;
   void holdPage();
   // Makes `who` and `what` follow a guide sprite's alpha.
   void follow(double alpha);

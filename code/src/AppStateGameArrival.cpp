@@ -78,8 +78,9 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
       break;
     case CellType::COLOR:
       if (!playRainbow && !cell.state.active && raiseHint("seenColor")) {
-        // The hint says what activating here does: start a pair, finish the one
-        // waiting, or put the waiting colour out.
+        // The hint says what activating here does (start a pair, finish the one
+        // waiting, or light this colour in place of the waiting one), and the help
+        // line names the keys for it.
         if (!lastActivated) {
           hint(anyOf("tutorial_seenColor"));
           activateHelp();
@@ -87,8 +88,8 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
           hint(text("tutorial_seenColorTwin"));
           writeHelp(text("activate_pair"));
         } else {
-          // The help line still asks for the waiting colour's twin.
           hint(text("tutorial_seenColorOther"));
+          writeHelp(text("activate_instead"));
         }
         return;
       }

@@ -88,13 +88,20 @@ void AppStateReplay::init() {
 void AppStateReplay::showLevel() {
   // The position counts from 0; players count levels from 1.
   levelnumber->write(std::to_string(curIdx + 1));
-  levelnumber->x = 250;
   const std::optional<int> moves = recordAt(curIdx);
   const std::string text =
       moves ? Language::format(Language::get("performance_current").value_or(""), Language::Values{{"n", std::to_string(*moves)}})
             : "";
   record->write(text, app->centerY + 150);
-  record->x = levelnumber->x;
+  // The number and the record under it stand 250 px right of the centre; on a stage
+  // too narrow for that, each moves left as far as it must to keep LINE_AIR from
+  // the right side, and the record never stands right of the number.
+  levelnumber->x = std::min(COLUMN_X, keptInside(*levelnumber));
+  record->x = std::min(levelnumber->x, keptInside(*record));
+}
+
+double AppStateReplay::keptInside(const TextBox& box) const {
+  return std::floor(app->stageWidth - LINE_AIR - (box.txt->fieldWidth() + box.txt->textWidth()) / 2);
 }
 
 void AppStateReplay::step(bool forward) {

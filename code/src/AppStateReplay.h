@@ -24,6 +24,8 @@ public:
 
   // The mask's rest y.
   static inline double MASKY = 0;
+  // How far right of the centre the level's number and record stand.
+  static constexpr double COLUMN_X = 250;
 
   platform::TileSpritePtr curMask;
   platform::TileGroupPtr maskGroup;
@@ -60,6 +62,9 @@ public:
 private:
   void bob();
   void showLevel();
+  // The largest x at which `box`, centred in its field, keeps LINE_AIR clear of the
+  // stage's right side.
+  double keptInside(const TextBox& box) const;
   void step(bool forward);
   // Launching needs a level to launch.
   bool canLaunch() const { return levelCount_ > 0; }

@@ -169,7 +169,7 @@ std::vector<std::string> languageKeys() {
       "option_lang", "confirm", "difficulty_easy", "difficulty_medium", "visual_mode_easy", "visual_mode_medium",
       "visual_mode_hard", "play_choice", "play_help", "replay_choose", "help_replay", "performance_current",
       "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
-      "escape_quit", "activate", "activate_pair", "find_pair", "found_all_masks", "gather", "backtostart", "timeup",
+      "escape_quit", "activate", "activate_pair", "activate_instead", "find_pair", "found_all_masks", "gather", "backtostart", "timeup",
       "access_rainbow", "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive",
       "tutorial_seenColorTwin", "tutorial_seenColorOther", "mode_weird", "mode_backtostart", "mode_pause",
       "mode_pause_timeless", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow", "default_layout",
@@ -286,21 +286,45 @@ TEST_F(Content, OnlyThePauseMaskSleeps) {
   }
 }
 
-// One rule for every description: a mask named after a definite article is named
-// as the gallery writes it ("the Iron Mask", "l'Arc-en-ciel", "die eiserne Maske");
-// a mask spoken of as one of many ("a spiral", "this mask") stays a common noun.
-TEST_F(Content, DescriptionsWriteMaskNamesAsTheGalleryDoes) {
+// One rule for every text: a mask named after a definite article is named as the
+// gallery writes it ("the Iron Mask", "l'Arc-en-ciel", "die eiserne Maske"), never
+// by a name of the text's own ("the sun mask", "le masque arc-en-ciel", "die
+// Sonnenmaske"); a mask spoken of as one of many ("a spiral", "this mask") stays a
+// common noun, and so does the thing a mask is named after where a line means the
+// thing itself.
+TEST_F(Content, EveryTextWritesMaskNamesAsTheGalleryDoes) {
   struct Articles {
     const char* code;
     std::vector<std::u32string> ofNames;  // as a gallery name begins
     std::vector<std::u32string> inText;   // before a name in a sentence, in lower case
+    // A name of the text's own: the word for a mask written before or after a
+    // gallery name, in lower case.
+    std::vector<std::u32string> maskBefore, maskAfter;
   };
   const Articles languages[] = {
-      {"en", {U"The "}, {U"the "}},
-      {"fr", {U"Le ", U"La ", U"L'"}, {U"le ", U"la ", U"l'", U"au ", U"du "}},
+      {"en", {U"The "}, {U"the "}, {}, {U" mask"}},
+      {"fr",
+       {U"Le ", U"La ", U"L'"},
+       {U"le ", U"la ", U"l'", U"au ", U"du "},
+       {U"masque ", U"masque du ", U"masque de la ", U"masque de l'", U"masque de "},
+       {}},
       {"de",
        {U"Der ", U"Die ", U"Das "},
-       {U"der ", U"die ", U"das ", U"den ", U"dem ", U"des ", U"zum ", U"zur ", U"vom ", U"beim ", U"im ", U"am "}}};
+       {U"der ", U"die ", U"das ", U"den ", U"dem ", U"des ", U"zum ", U"zur ", U"vom ", U"beim ", U"im ", U"am "},
+       {},
+       {U"maske", U"nmaske", U" maske"}}};
+  // Lines that mean the thing itself, in lower case after an article: the arrow
+  // keys, the light of a rainbow and its shadow, the way home.
+  const std::set<std::pair<std::string, std::string>> things = {
+      {"en", "tutorial_firstStep"}, {"en", "outro_rainbow-1"}, {"en", "access_shadow"},
+      {"fr", "outro_rainbow-1"},    {"fr", "access_shadow"},   {"fr", "outro_shadow-1"},
+      {"fr", "play_shadow"},        {"fr", "outro/6/1"}};
+  // Lines that name their mask, by its kind.
+  const std::vector<std::pair<std::string, std::string>> naming = {
+      {"tutorial_seenStartActive", "start"}, {"goal_rainbow", "rainbow"}, {"goal_shadow", "shadow"},
+      {"intro_rainbow-2", "rainbow"},        {"intro_shadow-2", "shadow"}, {"desc_rotate", "rotate"},
+      {"desc_auto", "auto"},                 {"desc_iron", "iron"},       {"desc_rainbow", "rainbow"},
+      {"desc_shadow", "shadow"},             {"desc_eject", "eject"},     {"desc_pause", "pause"}};
   const auto isLetter = [](char32_t c) { return ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') || c >= 0xC0; };
   // Lower case for the letters the three languages use.
   const auto lower = [](std::u32string s) {
@@ -312,39 +336,50 @@ TEST_F(Content, DescriptionsWriteMaskNamesAsTheGalleryDoes) {
   };
   const auto decode = [](const std::string& text) { return platform::PxBitmapFont::decodeUtf8(text); };
 
-  for (const auto& [code, ofNames, inText] : languages) {
+  for (const auto& [code, ofNames, inText, maskBefore, maskAfter] : languages) {
     SCOPED_TRACE(code);
     const auto& table = Language::langs.at(code);
-    std::vector<std::u32string> names;
+    std::vector<std::pair<std::string, std::u32string>> names;  // by kind
     for (const auto& icon : kIcons) {
       const std::u32string name = decode(table.at("gallery_" + icon));
       const auto article = std::find_if(ofNames.begin(), ofNames.end(),
                                         [&](const std::u32string& a) { return name.starts_with(a); });
       ASSERT_NE(article, ofNames.end()) << "gallery_" << icon;
-      names.push_back(name.substr(article->size()));
+      names.emplace_back(icon, name.substr(article->size()));
     }
-    std::set<std::string> naming;
+    // A definite article ends where `lowered` reaches `at`.
+    const auto afterArticle = [&](const std::u32string& lowered, size_t at) {
+      const std::u32string before = lowered.substr(0, at);
+      return std::any_of(inText.begin(), inText.end(), [&](const std::u32string& a) {
+        const size_t from = before.size() - a.size();
+        return before.ends_with(a) && (from == 0 || !isLetter(before[from - 1]));
+      });
+    };
+    std::set<std::pair<std::string, std::string>> named;
     for (const auto& [key, value] : table) {
-      if (!key.starts_with("desc_") && !key.starts_with("gallery_desc_")) continue;
       const std::u32string text = decode(value);
       const std::u32string lowered = lower(text);
-      for (const auto& name : names) {
+      for (const auto& [kind, name] : names) {
         const std::u32string sought = lower(name);
         for (size_t at = lowered.find(sought); at != std::u32string::npos; at = lowered.find(sought, at + 1)) {
-          const std::u32string before = lowered.substr(0, at);
-          const bool afterArticle = std::any_of(inText.begin(), inText.end(), [&](const std::u32string& a) {
-            const size_t from = before.size() - a.size();
-            return before.ends_with(a) && (from == 0 || !isLetter(before[from - 1]));
-          });
           const size_t end = at + name.size();
-          if (!afterArticle || (end < text.size() && isLetter(text[end]))) continue;
-          naming.insert(key);
+          if (!afterArticle(lowered, at) || (end < text.size() && isLetter(text[end]))) continue;
+          if (things.count({code, key})) continue;
+          named.insert({key, kind});
           EXPECT_EQ(text.compare(at, name.size(), name), 0) << key << "=" << value;
         }
+        for (const auto& word : maskBefore)
+          for (size_t at = lowered.find(word + sought); at != std::u32string::npos;
+               at = lowered.find(word + sought, at + 1))
+            EXPECT_FALSE(afterArticle(lowered, at)) << key << "=" << value << " names the " << kind << " mask its own way";
+        for (const auto& word : maskAfter)
+          for (size_t at = lowered.find(sought + word); at != std::u32string::npos;
+               at = lowered.find(sought + word, at + 1))
+            EXPECT_FALSE(afterArticle(lowered, at)) << key << "=" << value << " names the " << kind << " mask its own way";
       }
     }
-    for (const char* key : {"desc_auto", "desc_iron", "desc_rainbow", "desc_shadow", "desc_eject", "desc_pause"})
-      EXPECT_TRUE(naming.count(key)) << key << " does not name its mask";
+    for (const auto& [key, kind] : naming)
+      EXPECT_TRUE(named.count({key, kind})) << key << " does not name the " << kind << " mask as the gallery does";
   }
 }
 

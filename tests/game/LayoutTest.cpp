@@ -269,7 +269,7 @@ TEST_P(Layout, InTheGatherPhaseTheSketchTheHelpLineTheTimerBarAndTheFireCounterS
   for (const char* lang : {"fr", "de", "en"}) {
     SCOPED_TRACE(lang);
     Language::set(lang);
-    for (const char* key : {"activate", "find_pair", "tutorial_firstStep"}) {
+    for (const char* key : {"activate", "activate_instead", "find_pair", "tutorial_firstStep"}) {
       SCOPED_TRACE(key);
       s->help->write(Language::get(key).value(), s->help->y);
       const Rectangle help = laidOut(*s->help);
@@ -318,7 +318,7 @@ TEST_P(Layout, EverySketchStandsClearOfEveryText) {
   for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
     Language::set(lang);
-    for (const char* key : {"tutorial_firstStep", "activate", "activate_pair", "find_pair"}) {
+    for (const char* key : {"tutorial_firstStep", "activate", "activate_pair", "activate_instead", "find_pair"}) {
       s->help->write(Language::get(key).value(), s->help->y);
       clear(key, *s->help);
     }

@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A colour's hint says what activating it does where the mask stands: with nothing
 // lit it starts a pair; on the twin of the lit colour it finishes the pair; on
-// another colour it puts the lit one out, and the help line still asks for the twin.
+// another colour it puts the lit one out. The help line under it names the key for
+// that same deed.
 struct ColourHintCase {
   const char* name;
   std::vector<int> path;  // from the start; the last key arrives on the colour
@@ -125,8 +126,8 @@ protected:
 TEST_P(ColourHints, SayWhatActivatingHereDoes) {
   const auto& [c, lang] = GetParam();
   Language::set(lang);
-  // Level 5: red(0) SS(1) red(2) / blue(3) hole blue(5); a beginner, so the twin is
-  // asked for on the help line.
+  // Level 5: red(0) SS(1) red(2) / blue(3) hole blue(5); a beginner, whose help line
+  // asks for the twin while a colour waits, until a hint says otherwise.
   AppStateGame* s = play(7, 5, {{"levelCount", 2}, {"curTutorial", {{"seenColor", 0}}}});
   ASSERT_TRUE(walk(c.path));
   EXPECT_TRUE(oneOf(c.texts, info())) << info();
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                           ColourHintCase{"OnTheTwin", {LEFT, SPACE, RIGHT, RIGHT}, "tutorial_seenColorTwin",
                                          "activate_pair", 2},
                           ColourHintCase{"OnAnotherColour", {LEFT, SPACE, DOWN}, "tutorial_seenColorOther",
-                                         "find_pair", 2}),
+                                         "activate_instead", 2}),
         ::testing::Values(std::string("en"), std::string("fr"), std::string("de"))),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param); });
 

@@ -8,7 +8,10 @@
 #include "Chapter.h"
 #include "Joystick.h"
 #include "TextBox.h"
+#include "Language.h"
 #include "MenusTestSupport.h"
+#include "ScreenLayout.h"
+#include "StageSizes.h"
 
 using namespace menus_test;
 namespace Keys = platform::KeyCode;
@@ -19,6 +22,8 @@ namespace {
 
 class Replay : public MenuFixture {
 protected:
+  explicit Replay(int width = 1280, int height = 720) : MenuFixture(width, height) {}
+
   AppStateReplay* openReady(const json& slot) {
     auto* picker = open<AppStateReplay>(slot);
     if (!picker) return nullptr;
@@ -177,5 +182,39 @@ TEST_F(Replay, TheMaskBobsOnlyAboveFiftyFramesASecond) {
   EXPECT_NEAR(picker->sinidx, phase + 0.03, 1e-12);
   EXPECT_NEAR(picker->curMask->y, AppStateReplay::MASKY + 0.2 * std::sin(phase + 0.03), 1e-9);
 }
+
+// Below the sizes the layouts are drawn for, the level's number and the record
+// under it move left as far as they must to stand whole on the stage, in every
+// language and with the widest counts; the record never stands right of the number.
+class NarrowReplay : public Replay, public ::testing::WithParamInterface<testing_support::StageSize> {
+protected:
+  NarrowReplay() : Replay(GetParam().width, GetParam().height) {}
+  void TearDown() override {
+    Language::set("en");
+    Replay::TearDown();
+  }
+};
+
+TEST_P(NarrowReplay, TheNumberAndTheRecordStandWholeOnTheStage) {
+  auto* picker = openReady({{"levelCount", 50}, {"curChallenge", 49}, {"record", json(std::vector<int>(50, 88888))}});
+  ASSERT_TRUE(picker);
+  for (const char* lang : {"en", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    Language::set(lang);
+    press(Keys::LEFT);
+    press(Keys::RIGHT);
+    ASSERT_EQ(number(*picker), "50");
+    ASSERT_NE(result(*picker).find("88888"), std::string::npos);
+    testing_support::ScreenLayout scene(picker->app->stageWidth, picker->app->stageHeight);
+    scene.text("number", *picker->levelnumber);
+    scene.text("record", *picker->record);
+    EXPECT_TRUE(scene.faults().empty()) << testing_support::describe(scene.faults());
+    EXPECT_LE(picker->record->x, picker->levelnumber->x);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, NarrowReplay,
+                         ::testing::Values(testing_support::StageSize{800, 600}, testing_support::StageSize{640, 480}),
+                         testing_support::stageSizeName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "AppStateInter.h"
 #include "EmbeddedTexts.h"
 #include "Joystick.h"
+#include "StageSizes.h"
 #include "TextBox.h"
 #include "TitleTestSupport.h"
 
@@ -17,6 +18,8 @@ using States = AppStateCredits::States;
 
 class Credits : public TitleFixture {
 protected:
+  explicit Credits(int width = 1280, int height = 720) : TitleFixture(width, height) {}
+
   AppStateCredits* openCredits() {
     if (!titleWithMenu()) return nullptr;
     game.h().keyPress(platform::KeyCode::DOWN);
@@ -94,8 +97,22 @@ TEST_F(Credits, PagesLoopWithoutAnEmptyPage) {
   EXPECT_EQ(credits->idx, 1);
 }
 
+struct CreditsStage {
+  testing_support::StageSize size;
+  bool centred;  // the pages stand centred on the stage
+};
+
+void PrintTo(const CreditsStage& c, std::ostream* os) { PrintTo(c.size, os); }
+
+class CreditsBesideTheMask : public Credits, public ::testing::WithParamInterface<CreditsStage> {
+protected:
+  CreditsBesideTheMask() : Credits(GetParam().size.width, GetParam().size.height) {}
+};
+
 // The faint mask rests beside the pages, so no page lies over its eyes and mouth.
-TEST_F(Credits, NoPageLiesOverTheMask) {
+// A stage narrower than the layouts are drawn for moves the pages left to keep them
+// clear of it, and on the stage.
+TEST_P(CreditsBesideTheMask, NoPageLiesOverTheMask) {
   auto* credits = openCredits();
   ASSERT_TRUE(credits);
   const double maskLeft = credits->curMask->x - credits->curMask->width() / 2;
@@ -104,11 +121,20 @@ TEST_F(Credits, NoPageLiesOverTheMask) {
     credits->state = States::Next;
     game.h().step();
     for (const auto& box : {credits->what, credits->who}) {
+      const double left = box->x + (box->txt->fieldWidth() - box->txt->textWidth()) / 2;
       const double right = box->x + (box->txt->fieldWidth() + box->txt->textWidth()) / 2;
       EXPECT_LT(right, maskLeft) << credits->texts[i];
+      EXPECT_GE(left, 0) << credits->texts[i];
+      if (GetParam().centred) EXPECT_EQ(box->x, 0) << credits->texts[i];
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, CreditsBesideTheMask,
+                         ::testing::Values(CreditsStage{{1280, 720}, true}, CreditsStage{{800, 600}, false}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.size.width) + "x" + std::to_string(info.param.size.height);
+                         });
 
 TEST_F(Credits, ALineWithSeveralPartsShowsOneBodyLineForEach) {
   auto* credits = openCredits();

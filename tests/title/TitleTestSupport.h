@@ -100,6 +100,8 @@ inline bool untilTitleMenu(GameHarness& g, double seconds) {
 // settings, run until the title screen is entered.
 class TitleFixture : public ::testing::Test {
 protected:
+  explicit TitleFixture(int width = 1280, int height = 720) : game(width, height) {}
+
   void SetUp() override {
     platform::Mixer::install(mixer);
   }
