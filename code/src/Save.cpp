@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -131,11 +132,14 @@ Json combined(const Json& file, const Json& run, const std::optional<Json>& runD
   }
   out["levelCount"] = std::max(intAt(file, "levelCount"), intAt(run, "levelCount"));
   out["record"] = bestRecords(at(file, "record"), at(run, "record"));
+  // In the order met, each key once: a set keeps it n log n, however long a
+  // hand-made file's list.
   Json gallery = Json::array();
+  std::set<std::string> met;
   for (const Json* list : {&at(file, "maskGallery"), &at(run, "maskGallery")})
     if (list->is_array())
       for (const Json& key : *list)
-        if (key.is_string() && std::find(gallery.begin(), gallery.end(), key) == gallery.end()) gallery.push_back(key);
+        if (key.is_string() && met.insert(key.get<std::string>()).second) gallery.push_back(key);
   out["maskCount"] = int(gallery.size());
   out["maskGallery"] = std::move(gallery);
   for (const char* key : {"rainbowLabyrinthDone", "shadowLabyrinthDone", "rainbowLabyrinthAccess", "map_enabled"})
