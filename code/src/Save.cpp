@@ -4,10 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "Chapter.h"

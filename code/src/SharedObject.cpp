@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "GameError.h"
@@ -344,7 +342,8 @@ std::optional<std::string> SharedObject::restore(const std::string& name, bool s
 std::optional<std::string> SharedObject::setAside(const std::string& name) {
   const std::string path = getFilePath(name);
   for (int i = 1; i < 1000; ++i) {
-    const std::string kept = path + ".unreadable" + (i == 1 ? "" : "-" + std::to_string(i));
+    std::string kept = path + ".unreadable";
+    if (i > 1) kept += '-' + std::to_string(i);
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
