@@ -430,7 +430,9 @@ TEST_F(SaveFailureFixture, AFileSizeLimitFailsTheSaveAsAFullDisk) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(Save::holdsUnsaved());
   EXPECT_EQ(readBytes(file()), before);
-  EXPECT_FALSE(fs::exists(SharedObject::tempPath(file())));
+  for (const auto& entry : fs::directory_iterator(fs::path(file()).parent_path()))
+    EXPECT_EQ(entry.path().string().rfind(SharedObject::tempPrefix(file()), 0), std::string::npos)
+        << "a temporary file was left: " << entry.path();
   EXPECT_TRUE(watch([this] { return notices > 0; }, 5));
   EXPECT_EQ(noticeText, SaveNotice::text(Save::WriteTrouble::DiskFull));
 }

@@ -36,6 +36,7 @@ using platform::KeyCode::ESCAPE;
 namespace {
 
 nlohmann::json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   if (!text) return nullptr;
   return nlohmann::json::parse(*text);
