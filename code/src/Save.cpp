@@ -520,7 +520,12 @@ Save::WriteTrouble Save::troubleOf(int errorCode) {
   }
 }
 
-std::optional<Save::WriteTrouble> Save::takeWriteNotice() { return std::exchange(notice_, std::nullopt); }
+std::optional<Save::WriteTrouble> Save::takeWriteNotice() {
+  // A write under way may end the trouble: its answer is waited for, unless the
+  // disk is slow to give it.
+  if (inFlight_ && !slowNoted_) return std::nullopt;
+  return std::exchange(notice_, std::nullopt);
+}
 
 std::optional<Save::SetAside> Save::takeSetAsideNotice() { return std::exchange(setAsideNotice_, std::nullopt); }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "GameError.h"
 #include "Language.h"
 #include "platform/BitmapData.h"
 
@@ -38,8 +39,13 @@ platform::PxBitmapFontPtr& fontNamed(const std::string& name) {
 }  // namespace
 
 void SaveNotice::preload() {
-  fontNamed("ubuntip");
-  fontNamed("ubuntip_lowres");
+  // A font that cannot be loaded now is tried again by the first notice; the
+  // loading screen, which uses it too, names the fault.
+  try {
+    fontNamed("ubuntip");
+    fontNamed("ubuntip_lowres");
+  } catch (const GameError&) {
+  }
 }
 
 std::string SaveNotice::text(Save::WriteTrouble trouble) {

@@ -399,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
         WayOutCase{"Sighup", atTitle, [](WayOut&) { raise(SIGHUP); }, [] { return caught(SIGHUP); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A way out that still finds the way blocked ends the game as ever; the loss is logged.
+// A way out that still finds the way blocked ends the game as ever; what the file
+// could not take is kept beside it, and the log says so.
 TEST_F(SaveFailureFixture, QuittingWhileBlockedEndsTheGameAndLogsTheLoss) {
   const std::string before = readBytes(file());
   BlockedSave blocked(Blockage::FolderInTheWay);
@@ -412,8 +413,11 @@ TEST_F(SaveFailureFixture, QuittingWhileBlockedEndsTheGameAndLogsTheLoss) {
   EXPECT_FALSE(sawErrorScreen);
   blocked.clear();
   EXPECT_EQ(readBytes(file()), before);
-  EXPECT_NE(readBytes("errors.log").find("The game ends and its progress could not be saved"), std::string::npos)
+  EXPECT_NE(readBytes("errors.log").find("this run's progress is kept beside it as " + file() + ".held"),
+            std::string::npos)
       << readBytes("errors.log");
+  const Json held = Json::parse(SharedObject::decode(readBytes(file() + ".held")));
+  EXPECT_EQ(held["settings"], Json::parse(Save::stored(Save::curSlot))["settings"]) << "the volume changed";
 }
 
 // Under a file-size limit smaller than a save, the save fails as on a full disk.
