@@ -27,6 +27,11 @@ void TestDisk::sameNumbers(std::uint64_t number) {
   number_ = number;
 }
 
+void TestDisk::nextNumbers(std::vector<std::uint64_t> numbers) {
+  std::lock_guard<std::mutex> hold(lock_);
+  next_.assign(numbers.rbegin(), numbers.rend());
+}
+
 int TestDisk::held(Call call) const {
   std::lock_guard<std::mutex> hold(lock_);
   const auto it = heldCount_.find(call);
@@ -34,8 +39,12 @@ int TestDisk::held(Call call) const {
 }
 
 bool TestDisk::stalled() {
+  // A call let go may not have woken yet: it is under way again all the same.
   std::lock_guard<std::mutex> hold(lock_);
-  return holding_ > 0;
+  if (holding_ == 0) return false;
+  for (const Rule& r : rules_)
+    if (r.error == 0) return true;
+  return false;
 }
 
 bool TestDisk::pass(Call call, const std::string& path) {
@@ -118,6 +127,11 @@ std::uint64_t TestDisk::uniqueNumber() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (number_) return *number_;
+    if (!next_.empty()) {
+      const std::uint64_t n = next_.back();
+      next_.pop_back();
+      return n;
+    }
   }
   return SaveDisk::uniqueNumber();
 }

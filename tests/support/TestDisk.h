@@ -31,6 +31,8 @@ public:
   void release();
   // Every temporary file gets this number from now on.
   void sameNumbers(std::uint64_t number);
+  // The next temporary files get these numbers, in order; then the real disk's.
+  void nextNumbers(std::vector<std::uint64_t> numbers);
   // How many calls of a kind were held back so far.
   int held(Call call) const;
 
@@ -64,6 +66,7 @@ private:
   std::map<Call, int> heldCount_;
   int holding_ = 0;
   std::optional<std::uint64_t> number_;
+  std::vector<std::uint64_t> next_;
 };
 
 // Puts a disk in the save's place, once the file work under way is done, and the
