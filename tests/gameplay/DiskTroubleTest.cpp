@@ -8,6 +8,7 @@
 // alone after an erase), frames go on while the disk holds a call back, the quit ends
 // within its wait, and the player is told once at most.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,5 +316,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param));
     });
+
+// A second quit (Ctrl-C again, the window closed again) while the game waits for a
+// disk that does not answer ends it at once; and a standard error nobody reads any
+// more ends nothing, from the game's first line on.
+TEST(Ending, ASecondQuitWhileTheDiskDoesNotAnswerEndsAtOnce) {
+  testing_support::GameHarness g;
+  g.start();
+  struct sigaction pipe {};
+  sigaction(SIGPIPE, nullptr, &pipe);
+  EXPECT_EQ(pipe.sa_handler, SIG_IGN) << "a closed pipe would end the game";
+  ASSERT_TRUE(g.h().runUntil([] { return App::instance && App::instance->state && App::loaded; }, 60));
+  auto disk = std::make_shared<TestDisk>();
+  disk->stall(TestDisk::Call::Write);
+  DiskInUse stalled(disk);
+  Save::slot().set("levelCount", 3);
+  Save::saveSettings();
+  g.h().quitEvent();
+  g.h().runFor(1.0);
+  EXPECT_FALSE(g.h().closed()) << "the quit did not wait for the last write at all";
+  const double second = platform::Clock::now();
+  g.h().quitEvent();
+  g.h().step(2);
+  EXPECT_TRUE(g.h().closed());
+  EXPECT_LT(platform::Clock::now() - second, 0.1);
+}
 
 }  // namespace

@@ -759,4 +759,74 @@ TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
   EXPECT_TRUE(Save::settings().isNull("lang")) << "a value that is no text names no language";
 }
 
+// A save refused for its size is told as such, once, and logged once however its
+// byte count changes from try to try.
+TEST_F(SaveTest, ASaveTooLargeIsToldAsSuchAndLoggedOnce) {
+  load();
+  testing::internal::CaptureStderr();
+  for (int round = 1; round <= 3; ++round) {
+    // Bytes that hardly compress, more of them at each try.
+    std::string noise;
+    uint32_t x = 7u * round;
+    while (noise.size() < SharedObject::MAX_FILE_BYTES + round * 1000)
+      noise += char('a' + ((x = x * 1103515245 + 12345) >> 24) % 26);
+    Save::slot().set("maskGallery", Json::array({noise}));
+    saveSettings();
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::TooLarge);
+  const std::string log = readText("errors.log");
+  size_t n = 0;
+  for (size_t at = log.find("more than a save file can be"); at != std::string::npos;
+       at = log.find("more than a save file can be", at + 1))
+    ++n;
+  EXPECT_EQ(n, 1u) << log;
+}
+
+// The run's last word says what is true: a run that changed nothing leaves a file it
+// could not read as it was, and says so; one that did keeps its progress beside it.
+TEST_F(SaveTest, TheEndOfARunSaysWhatBecameOfItsProgress) {
+  load();
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed" : "nothing changed");
+    Save::curSlot = nullptr;
+    Save::forgetRun();
+    fs::remove("errors.log");
+    BlockedSave blocked(testing_support::Blockage::UnreadableFile);
+    if (!blocked.holds()) GTEST_SKIP() << "the file cannot be made unreadable here";
+    testing::internal::CaptureStderr();
+    load();
+    if (changed) {
+      Save::settings().set("vol_music", 0.3);
+      saveSettings();
+    }
+    Save::endRunNow();
+    testing::internal::GetCapturedStderr();
+    blocked.clear();
+    const std::string log = readText("errors.log");
+    EXPECT_EQ(log.find("is lost"), std::string::npos) << log;
+    EXPECT_EQ(log.find("left as it was") != std::string::npos, !changed) << log;
+    EXPECT_EQ(fs::exists(file + ".held"), changed);
+  }
+}
+
+// A damaged file set aside in the middle of a run that has progress of its own is
+// told as kept, and where, without saying the game starts anew.
+TEST_F(SaveTest, AFileSetAsideInTheRunIsToldAsKept) {
+  fs::create_directories(fs::path(file).parent_path());
+  std::ofstream(file, std::ios::binary) << "not zlib at all";
+  auto blocked = std::make_unique<BlockedSave>(testing_support::Blockage::UnreadableFile);
+  if (!blocked->holds()) GTEST_SKIP() << "the file cannot be made unreadable here";
+  testing::internal::CaptureStderr();
+  load();
+  Save::settings().set("lang", "de");
+  saveSettings();
+  blocked.reset();
+  saveSettings();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Save::takeSetAsideNotice(), std::optional(Save::SetAside{file + ".unreadable", false}));
+  EXPECT_EQ(readText(file + ".unreadable"), "not zlib at all");
+  EXPECT_EQ(Json::parse(*fileText())["settings"]["lang"], "de");
+}
+
 }  // namespace
