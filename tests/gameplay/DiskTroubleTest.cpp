@@ -37,11 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string hexOf(std::uint64_t n) {
   char digits[17];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(n));
@@ -137,7 +132,7 @@ TEST_P(DiskTrouble, NeitherTheFilesProgressNorTheRunsIsLost) {
   const auto [c, then] = GetParam();
   fs::create_directories(fs::path(file()).parent_path());
   SharedObject::save(Save::name, Save::stored(playersSlot()));
-  const std::string playersBytes = bytesOf(file());
+  const std::string playersBytes = fileBytes(file());
   auto disk = std::make_shared<TestDisk>();
   std::unique_ptr<DiskInUse> using_;
   std::unique_ptr<BlockedSave> blocked;
@@ -221,7 +216,7 @@ TEST_P(DiskTrouble, NeitherTheFilesProgressNorTheRunsIsLost) {
   if (c == Case::StallOnRead || c == Case::StallOnWrite) {
     // Play goes on; after a few seconds the player is told the disk does not answer.
     EXPECT_TRUE(watch([&] { return notices > 0; }, Save::FEW_SECONDS + 1)) << "not told";
-    EXPECT_TRUE(bytesOf(file()) == playersBytes) << "the file changed";
+    EXPECT_TRUE(fileBytes(file()) == playersBytes) << "the file changed";
     stalled = then == Then::Quit;
   }
   if (c == Case::UnopenedUntilQuit) {
@@ -230,7 +225,7 @@ TEST_P(DiskTrouble, NeitherTheFilesProgressNorTheRunsIsLost) {
     g.h().quitEvent();
     ASSERT_TRUE(watch([this] { return g.h().closed(); }, 5));
     clearTrouble();
-    EXPECT_TRUE(bytesOf(file()) == playersBytes) << "written over before it could be read";
+    EXPECT_TRUE(fileBytes(file()) == playersBytes) << "written over before it could be read";
     EXPECT_TRUE(fs::exists(file() + ".held"));
     g.stop();
     g.start();
@@ -258,9 +253,9 @@ TEST_P(DiskTrouble, NeitherTheFilesProgressNorTheRunsIsLost) {
   }
   if (stalled) {
     // The quit could not wait for the disk: the file is as it was, and the log says so.
-    EXPECT_TRUE(bytesOf(file()) == playersBytes) << "the file changed";
-    EXPECT_NE(bytesOf("errors.log").find("does not answer; what this run did"), std::string::npos)
-        << bytesOf("errors.log");
+    EXPECT_TRUE(fileBytes(file()) == playersBytes) << "the file changed";
+    EXPECT_NE(fileBytes("errors.log").find("does not answer; what this run did"), std::string::npos)
+        << fileBytes("errors.log");
     EXPECT_EQ(notices, 1);
     return;
   }
@@ -282,19 +277,19 @@ TEST_P(DiskTrouble, NeitherTheFilesProgressNorTheRunsIsLost) {
   }
   EXPECT_LT(onDisk["settings"]["vol_music"].get<double>(), 0.1) << "the run's own change was lost";
   EXPECT_FALSE(fs::exists(file() + ".held")) << "what was kept beside the file is in it now\n"
-                                             << bytesOf("errors.log");
+                                             << fileBytes("errors.log");
   switch (c) {
     case Case::FolderMetByAWrite:
       EXPECT_TRUE(fs::is_directory(file() + ".unreadable/holding/files")) << "what the folder held is kept";
       break;
     case Case::PipeAtTheTemporaryName: EXPECT_TRUE(fs::is_fifo(firstTemp)); break;
     case Case::TwoCopiesWithOneProcessId:
-      EXPECT_EQ(bytesOf(firstTemp), "the other copy's save") << "another copy's file was written into";
+      EXPECT_EQ(fileBytes(firstTemp), "the other copy's save") << "another copy's file was written into";
       ::close(otherCopy);
       break;
     case Case::LinkedFile:
       EXPECT_TRUE(fs::is_symlink(file())) << "the link became a plain file";
-      EXPECT_EQ(SharedObject::decode(bytesOf(dotfile)), Save::stored(onDisk));
+      EXPECT_EQ(SharedObject::decode(fileBytes(dotfile)), Save::stored(onDisk));
       break;
     default: break;
   }

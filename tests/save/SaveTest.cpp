@@ -30,6 +30,12 @@ namespace {
 
 using Json = Save::Json;
 
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // The save's operations, each followed by the file work it asks for: what the game
 // does between two frames.
 void load() {
@@ -279,12 +285,7 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   Save::forgetRun();
   const std::string before = readText(file);
   auto logged = [] {
-    const std::string log = readText("errors.log");
-    size_t n = 0;
-    for (size_t at = log.find("The save could not be written"); at != std::string::npos;
-         at = log.find("The save could not be written", at + 1))
-      ++n;
-    return n;
+    return countOf(readText("errors.log"), "The save could not be written");
   };
   const size_t loggedBefore = logged();
 
@@ -589,10 +590,7 @@ TEST_F(SaveTest, ATroubleThatComesBackIsToldAgain) {
   }
   testing::internal::GetCapturedStderr();
   const std::string log = readText("errors.log");
-  size_t n = 0;
-  for (size_t at = log.find("The save could not be written"); at != std::string::npos;
-       at = log.find("The save could not be written", at + 1))
-    ++n;
+  const size_t n = countOf(log, "The save could not be written");
   EXPECT_EQ(n, 2u) << log;
 }
 
@@ -776,10 +774,7 @@ TEST_F(SaveTest, ASaveTooLargeIsToldAsSuchAndLoggedOnce) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::TooLarge);
   const std::string log = readText("errors.log");
-  size_t n = 0;
-  for (size_t at = log.find("more than a save file can be"); at != std::string::npos;
-       at = log.find("more than a save file can be", at + 1))
-    ++n;
+  const size_t n = countOf(log, "more than a save file can be");
   EXPECT_EQ(n, 1u) << log;
 }
 
