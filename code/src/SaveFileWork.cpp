@@ -161,6 +161,11 @@ SaveFileWork::Outcome SaveFileWork::run(const Request& request) {
   if (request.onlyIfChanged && out.found == Found::Slot && !out.changed && !out.held) return out;
   Json slot = *request.slot;
   for (const Json& other : out.joined) slot = Save::joined(other, slot, request.runDefaults);
+  if (out.fileSlot && !held && Save::stored(slot) == Save::stored(*out.fileSlot)) {
+    // Another copy has written all of it already.
+    out.written = std::move(slot);
+    return out;
+  }
   write(slot, out);
   if (out.written && held) {
     // The slot beside the file is in it now, or came before an erase: it goes, unless
