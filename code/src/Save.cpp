@@ -456,6 +456,9 @@ void Save::finishRun() {
 }
 
 void Save::endRunNow(const std::function<bool()>& giveUp) {
+  // A run that has had its last word (the game quit, then the process exits) waits
+  // for nothing more.
+  if (finished_) return;
   endRun();
   awaitFileWork(QUIT_WAIT, giveUp);
   finishRun();

@@ -15,6 +15,13 @@
 // whenever something in it should last. A slot read from a file holds exactly what
 // the file held, so every read goes through the typed accessors of `Record`: a key
 // that is missing, null or of another type reads as 0, false or no value.
+//
+// Save is also the one owner of the run's slot against its file: the newest slot,
+// what the file was last seen to hold and the file's state change only here, one
+// place per event (a load, a save, an erase, an outcome of the file's work, the
+// end), and every message the player or the log gets about the save is built in
+// `apply`, `poll` and `finishRun`. The file's work itself runs on `SaveWorker`'s
+// thread (`SaveFileWork`), through `SaveDisk`.
 class Save {
 public:
   using Json = nlohmann::ordered_json;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -56,8 +57,13 @@ void startThread() {
   static std::once_flag watched;
   std::call_once(watched, [] { pthread_atfork(beforeFork, afterForkInParent, afterForkInChild); });
   if (shared->threadUp) return;
-  shared->threadUp = true;
-  std::thread(work, shared).detach();
+  // A process that may start no more threads keeps the request waiting: it is tried
+  // again with the next, and a disk that does not answer is what the player hears of.
+  try {
+    std::thread(work, shared).detach();
+    shared->threadUp = true;
+  } catch (const std::system_error&) {
+  }
 }
 
 }  // namespace
