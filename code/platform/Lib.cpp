@@ -353,6 +353,7 @@ void Lib::shutdown() {
 void Lib::setDrawEveryFrame(bool on) { S().drawEveryFrame = on; }
 
 void Lib::close() { S().closing = true; }
+bool Lib::quitAsked() { return quitSignal != 0; }
 bool Lib::closed() { return S().closing || !S().open; }
 bool Lib::isOpen() { return S().open; }
 Stage& Lib::stage() { return *S().stage; }

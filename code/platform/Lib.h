@@ -54,6 +54,9 @@ public:
   // Ends the main loop (the window closes when it ends).
   static void close();
   static bool closed();
+  // Whether a signal asking the program to end (SIGHUP, SIGINT, SIGTERM) has come
+  // and not been turned into a close yet: an ending that waits stops waiting.
+  static bool quitAsked();
   static bool isOpen();
 
   static Stage& stage();

@@ -96,12 +96,18 @@ void App::start() {
 
 void App::main() {
   // Under a file-size limit (ulimit -f) a save that would pass it must fail with
-  // EFBIG, as on a full disk, instead of ending the game.
+  // EFBIG, as on a full disk, instead of ending the game; a line written to a pipe
+  // nobody reads any more fails instead of ending it.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   Language::init();
+  // The file is read by the save's own thread; the loading screen waits for it.
   Save::load();
   Save::selectSavedLanguage();
   setLocale();
+  // What a notice about the save needs is at hand before a trouble can come (one
+  // may be that no file can be opened any more).
+  SaveNotice::preload();
   platform::Mouse::hide();
   create(firstState());
 }
@@ -113,8 +119,17 @@ void App::setLocale() {
 void App::quit() {
   // Every way out of the game comes here: the title's and the escape menu's quit,
   // the gamepad's B on the title, the window closed, and the session's end
-  // (SIGTERM), which SDL turns into a close.
-  Save::endRun();
+  // (SIGTERM, SIGINT, SIGHUP), which the platform turns into a close. The last
+  // write is asked for and frames go on until it is done, or for QUIT_WAIT seconds
+  // of a disk that does not answer; asked again meanwhile (a second Ctrl-C), the
+  // game ends at once.
+  if (!ending_) {
+    ending_ = true;
+    endingSince_ = platform::Clock::now();
+    Save::endRun();
+    if (!Save::runEnded()) return;
+  }
+  Save::finishRun();
   platform::Lib::close();
 }
 
@@ -164,7 +179,7 @@ void App::guarded(Fn&& fn) {
   }
 }
 
-AppState* App::ready() const { return state && state->initDone ? state.get() : nullptr; }
+AppState* App::ready() const { return !ending_ && state && state->initDone ? state.get() : nullptr; }
 
 void App::onMouseDown(const platform::MouseEvent& e) {
   if (!ready()) return;
@@ -223,6 +238,12 @@ void App::onKeyup(const platform::KeyboardEvent& e) {
 }
 
 void App::onEnterFrame() {
+  if (ending_) {
+    // Only the last write is waited for, on the game's clock.
+    if (Save::runEnded() || platform::Clock::now() - endingSince_ >= Save::QUIT_WAIT) quit();
+    return;
+  }
+  guarded([] { Save::poll(); });
   guarded([&] {
     if (nextState) enterNextState();
     const double now = platform::Clock::now();
@@ -246,7 +267,7 @@ void App::stepSaveNotice(double now) {
   if (!saveNotice && loaded && languageChosen_) {
     // A file set aside was met first; a trouble saving follows once it has been read.
     std::string message;
-    if (const auto keptAs = Save::takeSetAsideNotice()) message = SaveNotice::setAsideText(*keptAs);
+    if (const auto kept = Save::takeSetAsideNotice()) message = SaveNotice::setAsideText(kept->keptAs, kept->startsAnew);
     else if (const auto trouble = Save::takeWriteNotice()) message = SaveNotice::text(*trouble);
     if (!message.empty()) {
       saveNotice = std::make_shared<SaveNotice>(std::move(message), stageWidth, stageHeight, now);

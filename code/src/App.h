@@ -105,6 +105,9 @@ private:
   bool showingError_ = false;
   // The player reads the game in a language of their choice.
   bool languageChosen_ = false;
+  // The game is ending: since when (the game's clock) it waits for the last write.
+  bool ending_ = false;
+  double endingSince_ = 0;
 
   template <class Fn>
   void guarded(Fn&& fn);

@@ -93,6 +93,8 @@ void AppStateInit::update() {
       loadBackground();
       hide = stageCover(0xFF000000, 1);
       addChild(hide);
+      // The save's first read has mostly answered by now: its language says "loading".
+      if (Save::fileState() != Save::FileState::Unheard) Save::selectSavedLanguage();
       removeChild(mloading);
       addLoadingMessage();
       state = States::SecondFrame;
@@ -110,6 +112,14 @@ void AppStateInit::update() {
       if (abort) {
         state = States::Abort;
       } else if (nextFuncidx < int(nextFunc.size())) {
+        // The last step takes the sound's volumes from the save: the save's first read
+        // is waited for before it, a few seconds of the game's clock at most, while
+        // the screen goes on drawing; then the game goes on as for a file that
+        // cannot be read now.
+        if (nextFuncidx + 1 == int(nextFunc.size())) {
+          if (!Save::startSettled()) break;
+          Save::selectSavedLanguage();
+        }
         showNext();
         nextFunc[nextFuncidx++]();
         platform::Clock::sleep(STEP_PAUSE);

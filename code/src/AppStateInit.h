@@ -12,8 +12,9 @@ class TextBox;
 
 // The loading screen: lays the paper background, then loads one pack or catalogue
 // per frame while the title is spelled letter by letter, each step followed by a
-// blocking pause. It ends on the title screen or, on a first run, on the language
-// chooser; Escape ends the program after the running step.
+// blocking pause; before the last step it waits (a few seconds at most, drawing on)
+// for the save file's first read. It ends on the title screen or, on a first run, on
+// the language chooser; Escape ends the program after the running step.
 class AppStateInit : public AppState {
 public:
   enum class States { FirstFrame, SecondFrame, Init, DoNothing, End, LaunchGame, Next, Abort };

@@ -42,10 +42,10 @@ void ApplicationMain::main() {
       iconImage ? *iconImage : nullptr);
 }
 
-void ApplicationMain::ending() { Save::endRun(); }
+void ApplicationMain::ending() { Save::endRunNow(platform::Lib::quitAsked); }
 
 [[noreturn]] void ApplicationMain::terminating() {
-  Save::endRun();
+  Save::endRunNow(platform::Lib::quitAsked);
   std::abort();
 }
 
@@ -59,8 +59,11 @@ void ApplicationMain::watchEndings() {
 int ApplicationMain::run() {
   // Under a file-size limit (ulimit -f) a write that would pass it fails with EFBIG
   // instead of ending the game, whoever writes: a save, the error log, or a library
-  // filling a cache before the game has begun.
+  // filling a cache before the game has begun. A write to a pipe whose reader has
+  // gone (standard error led to a log viewer since closed) fails instead of ending
+  // the game with what it holds.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   watchEndings();
   try {
     main();
@@ -81,9 +84,10 @@ int ApplicationMain::topLevel(std::exception_ptr error) {
   } catch (...) {
     stack = ErrorLog::stackOf(nullptr);
   }
+  // What the run holds is written before anything is said: saying it may fail.
+  Save::endRunNow(platform::Lib::quitAsked);
   // Printed for whoever started the game from a terminal, logged for everyone else.
   std::cerr << stack << "\nError : " << text << std::endl;
   ErrorLog::append(text, stack);
-  Save::endRun();
   return 1;
 }

@@ -16,13 +16,14 @@ public:
 
   // Runs the game; the process's exit status.
   static int run();
-  // An error that reached the top: its call stack and "Error : " with its text on
-  // standard error, an entry in the error log, what the run holds written; the exit
-  // status, 1.
+  // An error that reached the top: what the run holds written, then its call stack
+  // and "Error : " with its text on standard error and an entry in the error log;
+  // the exit status, 1.
   static int topLevel(std::exception_ptr error);
   // From here on, every ending the process lives to see writes what the run holds
   // first: exit() from anywhere (the X library's when the display goes away), the
-  // return from main, and std::terminate.
+  // return from main, and std::terminate. Each waits Save::QUIT_WAIT seconds at most
+  // for a disk that does not answer, less when asked to end again meanwhile.
   static void watchEndings();
   static void main();
   static Asset getAsset(const std::string& id);

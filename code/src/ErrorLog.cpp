@@ -2,8 +2,12 @@
 
 #include <boost/stacktrace.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
 #include "GameError.h"
@@ -24,16 +28,20 @@ std::string ErrorLog::entry(const std::string& text, const std::string& stack) {
 
 bool ErrorLog::append(const std::string& text, const std::string& stack) {
   const std::string e = entry(text, stack);
-  {
-    // Opened after construction: a stream that fails to open in its constructor
-    // trips the sanitizers' type checks.
-    std::ofstream out;
-    out.open(path(), std::ios::app | std::ios::binary);
-    if (out) {
-      out << e;
-      out.flush();
-      if (out) return true;
+  // Never waits on what stands at the log's path (a named pipe nobody reads), and
+  // writes only into a regular file.
+  const int fd = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    struct stat info {};
+    bool written = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    for (size_t done = 0; written && done < e.size();) {
+      const ssize_t n = ::write(fd, e.data() + done, e.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) written = false;
+      else done += size_t(n);
     }
+    ::close(fd);
+    if (written) return true;
   }
   // The entry must not be lost with the log: standard error is where it can still go.
   std::cerr << "Cannot write " << StringTools::quotePath(path()) << "; the entry follows.\n" << e << std::flush;

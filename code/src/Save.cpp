@@ -1,6 +1,7 @@
 #include "Save.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -12,9 +13,12 @@
 #include "ErrorLog.h"
 #include "GameError.h"
 #include "Language.h"
+#include "SaveDisk.h"
+#include "SaveWorker.h"
 #include "SharedObject.h"
 #include "StringTools.h"
 #include "Sound.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -114,11 +118,7 @@ Json bestRecords(const Json& a, const Json& b) {
   return out;
 }
 
-// The progress of a save file and of the run together, where the run began without
-// it: what either has won, met or opened. The place to continue and the replay
-// choice come from the one further on (the run's where neither is). Settings are the
-// run's, but for those it still has at `runDefaults` (the defaults it started from),
-// which the file's replace.
+// Save::joined.
 Json combined(const Json& file, const Json& run, const std::optional<Json>& runDefaults) {
   if (!file.is_object()) return run;
   if (!run.is_object()) return file;
@@ -166,6 +166,12 @@ Json combined(const Json& file, const Json& run, const std::optional<Json>& runD
 }
 
 }  // namespace
+
+std::optional<Save::Json> Save::parse(const std::string& text) { return parseSlot(text); }
+
+Save::Json Save::joined(const Json& file, const Json& run, const std::optional<Json>& runDefaults) {
+  return combined(file, run, runDefaults);
+}
 
 const Json* Save::Record::find(const std::string& key) const {
   const Json* record = &curSlot;
@@ -234,72 +240,51 @@ void Save::Record::set(const std::string& key, Json value) const {
   (*record)[key] = std::move(value);
 }
 
-std::string Save::stored(const Json& slot) {
+Save::Json Save::storedForm(const Json& slot) {
   Json out = Json::object();
   for (const char* key : SLOT_KEYS) {
     auto it = slot.is_object() ? slot.find(key) : slot.end();
     out[key] = slot.is_object() && it != slot.end() ? *it : Json(nullptr);
   }
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return out;
 }
 
-struct Save::Found {
-  enum class Kind { None, Slot, Damaged, Unopened };
-  Kind kind = Kind::None;
-  Json slot;
-  std::string text;
-  // Damaged, Unopened: why.
-  std::string why;
-};
+std::string Save::stored(const Json& slot) {
+  return storedForm(slot).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-Save::Found Save::examine() {
-  using Kind = Found::Kind;
-  try {
-    auto text = SharedObject::restore(name);
-    if (!text) return {};
-    if (auto parsed = parseSlot(*text)) return {Kind::Slot, std::move(*parsed), std::move(*text), {}};
-    return {Kind::Damaged, {}, {}, "its text is not a save slot"};
-  } catch (const SharedObject::ReadError& e) {
-    return {Kind::Unopened, {}, {}, e.what()};
-  } catch (const std::bad_alloc&) {
-    return {Kind::Unopened, {}, {}, "no memory left to read it"};
-  } catch (const std::exception& e) {
-    return {Kind::Damaged, {}, {}, e.what()};
-  }
+std::string Save::fileNamed() { return StringTools::quotePath(SharedObject::getFilePath(name)); }
+
+bool Save::holdsUnsaved() { return begun_ && (inFlight_ || dirty_ || state_ != FileState::InStep); }
+
+bool Save::runHasNews() {
+  const Json& base = onDisk_ ? *onDisk_ : startDefaults_ ? *startDefaults_ : Json();
+  return stored(slot_) != stored(base);
 }
 
 void Save::load() {
-  using Kind = Found::Kind;
-  const bool first = !runSlot_;
-  if (!first && state_ != FileState::InStep) {
-    // The file lacks what could not be written: the run's slot stands in, and is
-    // written now if the way has cleared.
-    writeStored(*runSlot_);
-    if (auto parsed = parseSlot(*runSlot_)) curSlot = std::move(*parsed);
-    return;
-  }
-  Found found = examine();
-  switch (found.kind) {
-    case Kind::Slot:
-      curSlot = std::move(found.slot);
-      runSlot_ = std::move(found.text);
-      fileKnown_ = true;
-      return;
-    case Kind::None: break;
-    case Kind::Damaged: setAside(found.why, first ? Moment::AtStart : Moment::InRun); break;
-    case Kind::Unopened: cannotOpen(found.why, first ? Moment::AtStart : Moment::InRun); break;
-  }
-  if (first) {
-    // A new run from the defaults, written at once where the file allows.
-    reset();
+  poll();
+  if (!begun_) {
+    // A new run: the defaults until the file answers, which the first look asks.
+    begun_ = true;
+    curSlot = defaults();
+    slot_ = curSlot;
     startDefaults_ = curSlot;
-    if (state_ == FileState::InStep) save(Chapter::FIRSTCHAPTER, 1);
-    else runSlot_ = stored(curSlot);
+    state_ = FileState::Unheard;
+    startAskedAt_ = sentAt_ = platform::Clock::now();
+    inFlight_ = true;
+    SaveFileWork::Request request;
+    request.run = run_;
+    request.erases = erases_;
+    SaveWorker::post(std::move(request));
     return;
   }
-  // The run's own slot goes on, and back into the file if it can.
-  if (auto parsed = parseSlot(*runSlot_)) curSlot = std::move(*parsed);
-  if (state_ == FileState::InStep) writeStored(*runSlot_);
+  // The run's own slot goes on, with the place its last save set; the file is looked
+  // at again (a copy may have changed it), or written if it lacks the slot.
+  curSlot = slot_;
+  if (state_ == FileState::InStep) lookWanted_ = true;
+  else if (state_ != FileState::Unheard) dirty_ = true;
+  post();
 }
 
 void Save::save(int chapter, int level) {
@@ -311,124 +296,197 @@ void Save::save(int chapter, int level) {
 
 void Save::saveSettings() { write(curSlot); }
 
-void Save::write(const Json& slot) { writeStored(stored(slot)); }
+void Save::write(const Json& slot) {
+  // No outcome is taken here: one that changed `curSlot` would change the slot
+  // being written under the caller's hands. The next frame takes it.
+  begun_ = true;
+  slot_ = storedForm(slot);
+  dirty_ = true;
+  post();
+}
 
-void Save::writeStored(std::string text) {
-  runSlot_ = std::move(text);
-  switch (state_) {
-    case FileState::InStep:
-    case FileState::Held: break;
-    case FileState::Unopened:
-    case FileState::Damaged:
-      if (!settle()) return;
-      break;
+void Save::post() {
+  if (inFlight_ || finished_ || (!dirty_ && !lookWanted_)) return;
+  SaveFileWork::Request request;
+  request.run = run_;
+  request.erases = erases_;
+  request.slot = slot_;
+  request.onlyIfChanged = !dirty_;
+  request.known = fileBytes_;
+  request.join = !erasePending_;
+  if (!onDisk_) request.runDefaults = startDefaults_;
+  request.keepBeside = ending_ && runHasNews();
+  dirty_ = lookWanted_ = false;
+  inFlight_ = true;
+  sentAt_ = platform::Clock::now();
+  slowNoted_ = false;
+  SaveWorker::post(std::move(request));
+}
+
+void Save::poll() {
+  while (auto outcome = SaveWorker::take())
+    if (outcome->run == run_ && inFlight_) apply(*outcome);
+  if (inFlight_ && !slowNoted_ && platform::Clock::now() - sentAt_ >= FEW_SECONDS) {
+    slowNoted_ = true;
+    lastWhy_ = "the disk of the save file " + fileNamed() + " does not answer";
+    trouble(WriteTrouble::NoAnswer, 0,
+            "The disk of the save file " + fileNamed() +
+                " has not answered for a few seconds; this run's progress is kept in memory, and written once it "
+                "answers.");
   }
-  try {
-    SharedObject::save(name, *runSlot_);
+  post();
+}
+
+bool Save::startSettled() {
+  return !begun_ || state_ != FileState::Unheard || platform::Clock::now() - startAskedAt_ >= FEW_SECONDS;
+}
+
+void Save::apply(const SaveFileWork::Outcome& outcome) {
+  using Found = SaveFileWork::Found;
+  inFlight_ = false;
+  const bool start = state_ == FileState::Unheard;
+  const bool away = start || state_ == FileState::Unopened || state_ == FileState::Damaged;
+  // Nothing read before the last erase joins the run.
+  const bool current = outcome.erases == erases_;
+  const std::optional<Json> rule = onDisk_ ? std::nullopt : startDefaults_;
+  const std::string path = fileNamed();
+  if (outcome.setAsideAs) {
+    const std::string read = "The save file " + path + " could not be read (" + outcome.why + "); it is kept as " +
+                             StringTools::quotePath(*outcome.setAsideAs);
+    report(read + (start ? " and the game starts from a new save." : " and this run's progress is saved in its place."));
+    // Progress of the player's may have been in it: say where it is.
+    if (!onDisk_) setAsideNotice_ = SetAside{*outcome.setAsideAs, start && !runHasNews()};
+  }
+  keptBeside_ = outcome.keptBeside;
+  if (outcome.found == Found::Unopened || (outcome.found == Found::Damaged && outcome.setAsideFailed)) {
+    const bool unopened = outcome.found == Found::Unopened;
+    lastWhy_ = unopened ? "the save file " + path + " cannot be read now (" + outcome.why + ")"
+                        : "the save file " + path + " could not be read (" + outcome.why + ") nor moved aside";
+    const FileState was = state_;
+    state_ = unopened ? FileState::Unopened : FileState::Damaged;
+    if (was == state_) return;
+    if (unopened)
+      trouble(WriteTrouble::Unopened, 0,
+              "The save file " + path + " cannot be read now (" + outcome.why +
+                  "); this run's progress is held in memory, and the file is read again before any save.");
+    else
+      trouble(WriteTrouble::Unreadable, 0,
+              "The save file " + path + " could not be read (" + outcome.why +
+                  ") nor moved aside; this run's progress is kept in memory, not written over it.");
+    return;
+  }
+
+  if (start && !dirty_ && !runHasNews() && stored(curSlot) == stored(slot_)) {
+    // The run is where it began: the file's slot takes the defaults' place, with a
+    // slot an earlier run kept beside it.
     state_ = FileState::InStep;
-    fileKnown_ = true;
-    troublesOver();
-  } catch (const SharedObject::WriteError& e) {
-    cannotWrite(e.what(), troubleOf(e.code()));
-  } catch (const std::exception& e) {
-    cannotWrite(e.what(), WriteTrouble::Other);
-  }
-}
-
-void Save::cannotWrite(const std::string& why, WriteTrouble trouble) {
-  state_ = FileState::Held;
-  lastFailure_ = why;
-  reportOnce("The save could not be written (" + why + "); progress is kept in memory, and written as soon as a " +
-             "save works again.");
-  tell(trouble);
-}
-
-bool Save::settle() {
-  using Kind = Found::Kind;
-  Found found = examine();
-  switch (found.kind) {
-    case Kind::None: break;
-    case Kind::Slot: takeIntoRun(found.slot); break;
-    case Kind::Damaged:
-      if (!setAside(found.why, Moment::Later)) return false;
-      break;
-    case Kind::Unopened:
-      cannotOpen(found.why, Moment::Later);
-      return false;
-  }
-  // Nothing at the path is in the way any more; the slot is not written yet.
-  state_ = FileState::Held;
-  return true;
-}
-
-void Save::takeIntoRun(const Json& fromFile) {
-  const std::optional<Json> runDefaults = fileKnown_ ? std::nullopt : startDefaults_;
-  if (auto run = parseSlot(*runSlot_)) runSlot_ = stored(combined(fromFile, *run, runDefaults));
-  curSlot = combined(fromFile, curSlot, runDefaults);
-  fileKnown_ = true;
-  report("The save file " + StringTools::quotePath(SharedObject::getFilePath(name)) +
-         " can be read again; its progress joins this run's.");
-}
-
-bool Save::setAside(const std::string& why, Moment when) {
-  const std::string path = SharedObject::getFilePath(name);
-  const std::string read = "The save file " + StringTools::quotePath(path) + " could not be read (" + why + ")";
-  const auto kept = SharedObject::setAside(name);
-  if (!kept) {
-    state_ = FileState::Damaged;
-    lastFailure_ = read + " nor moved aside";
-    switch (when) {
-      case Moment::AtStart:
-        reportOnce(read + " nor moved aside; the game runs from a new save that is not written over it.");
-        break;
-      case Moment::InRun:
-        reportOnce(read + " nor moved aside; the game goes on with this run's progress, which is not written over it.");
-        break;
-      case Moment::Later:
-        reportOnce(read + " nor moved aside; this run's progress is kept in memory, not written over it.");
-        break;
+    const auto& file = outcome.fileSlot;
+    if (file) {
+      fileBytes_ = outcome.fileBytes;
+      onDisk_ = file;
     }
-    tell(WriteTrouble::Unreadable);
-    return false;
+    Json base = file ? *file : slot_;
+    if (outcome.held && current) base = outcome.heldAfterErase || !file ? *outcome.held : joined(*file, *outcome.held, {});
+    curSlot = slot_ = base;
+    // The defaults are written at once, and a slot kept beside goes into the file.
+    dirty_ = !file || outcome.held;
+    return;
   }
-  if (kept->empty()) return true;  // gone meanwhile
-  const std::string where = "; it is kept as " + StringTools::quotePath(*kept);
-  switch (when) {
-    case Moment::AtStart: report(read + where + " and the game starts from a new save."); break;
-    case Moment::InRun: report(read + where + " and the game goes on with this run's progress."); break;
-    case Moment::Later: report(read + where + " and this run's progress is saved in its place."); break;
+  if (current && !outcome.joined.empty()) {
+    for (const Json& other : outcome.joined) {
+      curSlot = joined(other, curSlot, rule);
+      slot_ = joined(other, slot_, rule);
+    }
+    if (away) report("The save file " + path + " can be read again; its progress joins this run's.");
   }
-  // A player whose progress may have been in it starts anew: say so, and where it is.
-  if (!fileKnown_) setAsideNotice_ = *kept;
-  return true;
-}
-
-void Save::cannotOpen(const std::string& why, Moment when) {
-  lastFailure_ = "the save file " + StringTools::quotePath(SharedObject::getFilePath(name)) +
-                 " cannot be read now (" + why + ")";
-  if (state_ == FileState::Unopened) return;  // told and logged when it began
-  state_ = FileState::Unopened;
-  const std::string read = "The save file cannot be read now (" + why + ")";
-  switch (when) {
-    case Moment::AtStart:
-      reportOnce(read + "; the game starts from a new save held in memory, and reads the file again before any save.");
-      break;
-    case Moment::InRun:
-    case Moment::Later:
-      reportOnce(read + "; this run's progress is held in memory, and the file is read again before any save.");
-      break;
+  if (outcome.fileSlot) onDisk_ = outcome.fileSlot;
+  if (outcome.fileBytes) fileBytes_ = outcome.fileBytes;
+  if (outcome.written) {
+    onDisk_ = outcome.written;
+    state_ = FileState::InStep;
+    if (current) erasePending_ = false;
+    troublesOver();
+    // Saves made meanwhile, or progress the file brought, are written next.
+    if (stored(*outcome.written) != stored(slot_)) dirty_ = true;
+  } else if (outcome.failed) {
+    state_ = FileState::Held;
+    lastWhy_ = outcome.failed->why;
+    const WriteTrouble kind = outcome.failed->tooLarge ? WriteTrouble::TooLarge : troubleOf(outcome.failed->code);
+    trouble(kind, outcome.failed->code,
+            "The save could not be written (" + outcome.failed->why +
+                "); progress is kept in memory, and written as soon as a save works again.");
+  } else {
+    // A look: the file is there or not, and nothing stands in the way of a write.
+    if (away) dirty_ = true;
+    state_ = FileState::InStep;
+    if (start) dirty_ = true;
   }
-  tell(WriteTrouble::Unopened);
 }
 
 void Save::endRun() {
-  if (state_ == FileState::InStep || !runSlot_) return;
-  try {
-    writeStored(*runSlot_);
-  } catch (const std::exception& e) {
-    lastFailure_ = e.what();
+  poll();
+  if (!begun_ || finished_) return;
+  ending_ = true;
+  if (holdsUnsaved() && !inFlight_) dirty_ = true;
+  post();
+}
+
+bool Save::runEnded() {
+  poll();
+  return !inFlight_ && !dirty_;
+}
+
+void Save::finishRun() {
+  if (finished_) return;
+  poll();
+  finished_ = true;
+  if (!holdsUnsaved()) return;
+  if (!runHasNews()) {
+    report("The game ends; the save file " + fileNamed() + " is left as it was (" + lastWhy_ +
+           "), and this run changed nothing in it.");
+  } else if (inFlight_) {
+    report("The game ends while the disk of the save file " + fileNamed() +
+           " does not answer; what this run did since its last save that worked is lost.");
+  } else if (keptBeside_) {
+    report("The game ends with the save file unwritten (" + lastWhy_ + "); this run's progress is kept beside it as " +
+           StringTools::quotePath(SaveFileWork::heldPath()) + ", and joins it the next time the file can be read.");
+  } else {
+    report("The game ends and its progress could not be saved (" + lastWhy_ + "); it is lost.");
   }
-  if (holdsUnsaved()) reportOnce("The game ends and its progress could not be saved (" + lastFailure_ + "); it is lost.");
+}
+
+void Save::endRunNow(const std::function<bool()>& giveUp) {
+  // A run that has had its last word (the game quit, then the process exits) waits
+  // for nothing more.
+  if (finished_) return;
+  endRun();
+  awaitFileWork(QUIT_WAIT, giveUp);
+  finishRun();
+}
+
+bool Save::awaitFileWork(std::optional<double> realSeconds, const std::function<bool()>& giveUp) {
+  using Clock = std::chrono::steady_clock;
+  const auto began = Clock::now();
+  const auto stop = [&] { return (giveUp && giveUp()) || SaveDisk::current()->stalled(); };
+  for (;;) {
+    poll();
+    if (!inFlight_) return true;
+    std::optional<double> left;
+    if (realSeconds) left = *realSeconds - std::chrono::duration<double>(Clock::now() - began).count();
+    const bool idle = SaveWorker::waitIdle(stop, left);
+    poll();
+    if (!inFlight_) return true;
+    if (!idle) return false;
+  }
+}
+
+void Save::trouble(WriteTrouble kind, int code, const std::string& logged) {
+  const std::pair<WriteTrouble, int> key{kind, code};
+  if (std::find(logged_.begin(), logged_.end(), key) == logged_.end()) {
+    logged_.push_back(key);
+    report(logged);
+  }
+  tell(kind);
 }
 
 void Save::tell(WriteTrouble trouble) {
@@ -441,12 +499,6 @@ void Save::troublesOver() {
   notice_.reset();
   noticeGiven_ = false;
   logged_.clear();
-}
-
-void Save::reportOnce(const std::string& text) {
-  if (std::find(logged_.begin(), logged_.end(), text) != logged_.end()) return;
-  logged_.push_back(text);
-  report(text);
 }
 
 Save::WriteTrouble Save::troubleOf(int errorCode) {
@@ -471,16 +523,29 @@ Save::WriteTrouble Save::troubleOf(int errorCode) {
   }
 }
 
-std::optional<Save::WriteTrouble> Save::takeWriteNotice() { return std::exchange(notice_, std::nullopt); }
+std::optional<Save::WriteTrouble> Save::takeWriteNotice() {
+  // A write under way may end the trouble: its answer is waited for, unless the
+  // disk is slow to give it.
+  if (inFlight_ && !slowNoted_) return std::nullopt;
+  return std::exchange(notice_, std::nullopt);
+}
 
-std::optional<std::string> Save::takeSetAsideNotice() { return std::exchange(setAsideNotice_, std::nullopt); }
+std::optional<Save::SetAside> Save::takeSetAsideNotice() { return std::exchange(setAsideNotice_, std::nullopt); }
 
 void Save::forgetRun() {
+  ++run_;
+  begun_ = false;
   state_ = FileState::InStep;
-  runSlot_.reset();
+  slot_ = Json();
+  fileBytes_.reset();
+  onDisk_.reset();
   startDefaults_.reset();
-  fileKnown_ = false;
-  lastFailure_.clear();
+  erases_ = 0;
+  erasePending_ = false;
+  dirty_ = lookWanted_ = inFlight_ = slowNoted_ = false;
+  sentAt_ = startAskedAt_ = 0;
+  ending_ = finished_ = keptBeside_ = false;
+  lastWhy_.clear();
   notice_.reset();
   noticeGiven_ = false;
   setAsideNotice_.reset();
@@ -536,7 +601,12 @@ Save::Json Save::defaults() {
   return slot;
 }
 
-void Save::reset() { curSlot = defaults(); }
+void Save::reset() {
+  curSlot = defaults();
+  if (!begun_) return;
+  ++erases_;
+  erasePending_ = true;
+}
 
 bool Save::isVeryFirstPlay() { return slot().getBool("firstPlay"); }
 bool Save::maskGalleryEnabled() { return slot().getInt("maskCount") > 0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,12 +8,20 @@
 #include <nlohmann/json.hpp>
 
 #include "CellType.h"
+#include "SaveFileWork.h"
 
 // The game's single save slot: progress, the mask gallery, hint counters and every
 // setting, as one JSON object kept in `curSlot` and written whole to the save store
 // whenever something in it should last. A slot read from a file holds exactly what
 // the file held, so every read goes through the typed accessors of `Record`: a key
 // that is missing, null or of another type reads as 0, false or no value.
+//
+// Save is also the one owner of the run's slot against its file: the newest slot,
+// what the file was last seen to hold and the file's state change only here, one
+// place per event (a load, a save, an erase, an outcome of the file's work, the
+// end), and every message the player or the log gets about the save is built in
+// `apply`, `poll` and `finishRun`. The file's work itself runs on `SaveWorker`'s
+// thread (`SaveFileWork`), through `SaveDisk`.
 class Save {
 public:
   using Json = nlohmann::ordered_json;
@@ -47,61 +56,106 @@ public:
   static Record settings() { return Record("settings"); }
   static Record tutorial() { return Record("curTutorial"); }
 
-  // Where the run's slot stands against the file at the save path. A write goes to
-  // the file only from InStep or Held; from Unopened or Damaged the file is looked at
-  // again first, and written over only once it reads or has been set aside.
+  // Where the run's slot stands against the file at the save path. The file's work
+  // is done by a thread of its own (`SaveWorker`): the frame loop hands it the
+  // newest slot and takes what it found between frames, so nothing here waits on
+  // the disk. A write reaches the file only once nothing at the path stands in its
+  // way; a file that cannot be opened or was no save is looked at again before
+  // every write.
   enum class FileState {
-    // The file holds the run's slot, or the run has not read or written yet.
+    // The run's first read has not answered yet: the run goes on from the defaults,
+    // as for a file that cannot be opened now, and the file joins once it answers.
+    Unheard,
+    // The file holds the run's slot, or a write of it is on its way.
     InStep,
     // A write failed: the slot lives in memory and the file is as it was; every
     // later write, load and the run's end try again.
     Held,
-    // The file could not be opened or read now (a permission, no descriptors left,
-    // an I/O error): what it holds is unknown, so nothing is written at its path and
-    // every later write, load and the run's end try to read it first. Once it reads,
-    // its progress joins the run's.
+    // The file could not be opened or read now: what it holds is unknown, so nothing
+    // is written at its path. Once it reads, its progress joins the run's.
     Unopened,
     // The file was read and is no save, and could not be set aside yet: nothing is
-    // written over it, and every later write, load and the run's end look at it
-    // again (a good save put back meanwhile is taken, not set aside).
+    // written over it (a good save put back meanwhile is taken).
     Damaged,
   };
   static FileState fileState() { return state_; }
-  // Whether the run's newest slot lives only in memory.
-  static bool holdsUnsaved() { return state_ != FileState::InStep; }
+  // Whether the run's newest slot is not known to be in the file: not yet written,
+  // on its way, or kept from the file by a trouble.
+  static bool holdsUnsaved();
 
-  // Reads the file into `curSlot`. Only the first load of a run starts from the
-  // defaults when there is no usable file (and writes them); later in the run the
-  // slot in memory is the truth: a file that has gone or cannot be read takes nothing
-  // from it, and a slot held in memory is written as soon as the way is clear. A file
-  // read and found to be no save is set aside as "<file>.unreadable" before anything
-  // is written in its place. Throws nothing.
+  // The run's first load asks for the file and starts from the defaults (written
+  // once the file is found missing); the file's slot takes their place once it
+  // answers. Later in the run the slot in memory is the truth, with the place to
+  // continue that the last save set: a file some other copy changed joins it, and a
+  // slot held in memory is written as soon as the way is clear. Throws nothing.
   static void load();
   // Writes the slot with `curChapter` and `curLevel` replaced; `curSlot` keeps its own.
   // A file that cannot be written stops nothing: the slot is held in memory, the
   // cause is logged, the player told, and the next write that works writes it.
   static void save(int chapter, int level);
   static void saveSettings();
-  // The game ends: what is held is written if it can be; if not, that is logged.
+  // Takes what the file's work found since the last call (the run's slot, what is
+  // to be told), notices a disk that has not answered for a few seconds, and hands
+  // on what is to be written next. Between frames; the operations above call it too.
+  static void poll();
+  // The run's first read has answered, or has been waited for long enough: the
+  // loading screen goes on from here.
+  static bool startSettled();
+
+  // The game ends: the last write is asked for, and the run holds on until it is
+  // done (runEnded) or the quit's wait is over; finishRun then logs whatever could
+  // not be saved, saying what became of it. endRunNow does all three for endings
+  // that run no more frames, waiting QUIT_WAIT seconds at most; `giveUp` ends the
+  // wait sooner (a second Ctrl-C).
   static void endRun();
+  static bool runEnded();
+  static void finishRun();
+  static void endRunNow(const std::function<bool()>& giveUp = nullptr);
+  // Waits for the file work asked for so far and takes its outcome; gives up after
+  // `realSeconds`, when `giveUp` answers true, or while the disk holds a call back
+  // on purpose (tests). True when no file work is left.
+  static bool awaitFileWork(std::optional<double> realSeconds = std::nullopt,
+                            const std::function<bool()>& giveUp = nullptr);
+
+  // How long a disk may take before the player is told it does not answer, the
+  // loading screen waits for the run's first read, and a quit waits for the last
+  // write; seconds of the game's clock.
+  static constexpr double FEW_SECONDS = 3.0;
+  static constexpr double QUIT_WAIT = 3.0;
 
   // Why the slot is not on disk, in the few words the player is told.
   // Unopened: the file in place cannot be read now; Unreadable: it was read, is no
-  // save, and cannot be set aside yet.
-  enum class WriteTrouble { ReadOnly, DiskFull, InTheWay, Other, Unreadable, Unopened };
+  // save, and cannot be set aside yet; NoAnswer: the disk has not answered for a few
+  // seconds; TooLarge: the save would be larger than a save file can be.
+  enum class WriteTrouble { ReadOnly, DiskFull, InTheWay, Other, Unreadable, Unopened, NoAnswer, TooLarge };
   static WriteTrouble troubleOf(int errorCode);
   // The trouble to tell the player about, once until a write works again: the screen
   // on show says that progress is kept in memory. A write that works before it is
   // taken drops it: that trouble is over.
   static std::optional<WriteTrouble> takeWriteNotice();
-  // Where a save file that was no save was set aside while the run had no other
-  // progress, once: the player is told that the game starts anew and where the old
-  // file is.
-  static std::optional<std::string> takeSetAsideNotice();
-  // Forgets the held slot and the troubles met: a new run.
+  // A save file that was no save, set aside while the run had no progress from it:
+  // where it is kept, and whether the run starts anew (it had no progress of its own
+  // yet either). Once.
+  struct SetAside {
+    std::string keptAs;
+    bool startsAnew = true;
+    bool operator==(const SetAside&) const = default;
+  };
+  static std::optional<SetAside> takeSetAsideNotice();
+  // Forgets the run: a new start of the game.
   static void forgetRun();
-  // A new slot with every default; writes nothing. Needs a current language.
+  // A new slot with every default; writes nothing. Needs a current language. The
+  // player's erase: progress read from before it never joins the run.
   static void reset();
+
+  // The join of a save file's progress (or a slot kept beside it) and the run's:
+  // what either has won, met or opened. The place to continue and the replay choice
+  // come from the one further on (the run's where neither is). Settings are the
+  // run's, but for those it still has at `runDefaults` (the defaults it started
+  // from), which the file's replace.
+  static Json joined(const Json& file, const Json& run, const std::optional<Json>& runDefaults);
+  // A slot's JSON text; no value unless it is an object of sensible depth.
+  static std::optional<Json> parse(const std::string& text);
 
   static bool isVeryFirstPlay();
   static bool maskGalleryEnabled();
@@ -124,49 +178,55 @@ public:
 
   // The slot's stored form: the fourteen keys in their fixed order, compact JSON.
   static std::string stored(const Json& slot);
+  static Json storedForm(const Json& slot);
 
 private:
-  // What stands at the save path, read now.
-  struct Found;
-  static Found examine();
   static void write(const Json& slot);
-  // Makes `text` the run's slot and writes it where the file allows.
-  static void writeStored(std::string text);
-  // Unopened or Damaged: looks at the file again. A file that reads joins the run;
-  // one that is no save is set aside. True when nothing at the path stands in the
-  // way of a write any more.
-  static bool settle();
-  // The progress of a save that reads again, added to the run's.
-  static void takeIntoRun(const Json& fromFile);
-  // Sets the damaged file aside; false, and the state Damaged, when it cannot be.
-  enum class Moment { AtStart, InRun, Later };
-  static bool setAside(const std::string& why, Moment when);
-  static void cannotOpen(const std::string& why, Moment when);
-  static void cannotWrite(const std::string& why, WriteTrouble trouble);
+  static void post();
+  static void apply(const SaveFileWork::Outcome& outcome);
+  // The run has news for the file: its slot is not what the file last held (or,
+  // for a file never heard from, not the defaults it started from).
+  static bool runHasNews();
+  // One message per trouble: the player is told once until a write works again,
+  // and the log gets each trouble (a kind and the system's error number) once.
+  static void trouble(WriteTrouble kind, int code, const std::string& logged);
   static void tell(WriteTrouble trouble);
-  // A write worked: the troubles met so far are over, a notice not yet shown is
-  // dropped, and a trouble that comes again is told and logged again.
   static void troublesOver();
-  // On standard error and in the error log, once until the troubles are over.
-  static void reportOnce(const std::string& text);
+  static std::string fileNamed();
   // The defaults of a new slot. Needs a current language.
   static Json defaults();
 
   static inline FileState state_ = FileState::InStep;
-  // The stored form of the run's newest slot: as read, written or held. Empty until
-  // the run's first load or write.
-  static inline std::optional<std::string> runSlot_;
-  // The defaults the run started from, when no file gave it its slot: the settings
-  // the player has changed from them win over a file that reads later.
+  // The run, counted from the process's start, and whether it has begun (its first load).
+  static inline int run_ = 0;
+  static inline bool begun_ = false;
+  // The run's newest slot, as the file should hold it.
+  static inline Json slot_;
+  // What the file held when the run last read or wrote it: its bytes and its slot.
+  static inline std::optional<std::string> fileBytes_;
+  static inline std::optional<Json> onDisk_;
+  // The defaults the run started from, while the file has never given it a slot.
   static inline std::optional<Json> startDefaults_;
-  // The file has held the run's slot at some time in the run (read or written): what
-  // it holds then is this run's, not progress of its own.
-  static inline bool fileKnown_ = false;
-  // The cause of the last write that failed, or why the file cannot be read.
-  static inline std::string lastFailure_;
+  // The run's erases; until a write after the last one lands, nothing read joins.
+  static inline int erases_ = 0;
+  static inline bool erasePending_ = false;
+  // A write is wanted; a look at the file is wanted; a request is with the worker
+  // (since when, and whether it has been found slow).
+  static inline bool dirty_ = false;
+  static inline bool lookWanted_ = false;
+  static inline bool inFlight_ = false;
+  static inline double sentAt_ = 0;
+  static inline bool slowNoted_ = false;
+  static inline double startAskedAt_ = 0;
+  // The run is ending, is over; the last request kept the slot beside the file.
+  static inline bool ending_ = false;
+  static inline bool finished_ = false;
+  static inline bool keptBeside_ = false;
+  // Why the slot is not in the file, for the run's last word.
+  static inline std::string lastWhy_;
   static inline std::optional<WriteTrouble> notice_;
   static inline bool noticeGiven_ = false;
-  static inline std::optional<std::string> setAsideNotice_;
-  // What is already in the error log since the troubles began.
-  static inline std::vector<std::string> logged_;
+  static inline std::optional<SetAside> setAsideNotice_;
+  // The troubles already in the error log since the troubles began.
+  static inline std::vector<std::pair<WriteTrouble, int>> logged_;
 };

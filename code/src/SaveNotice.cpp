@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
+#include "GameError.h"
 #include "Language.h"
 #include "platform/BitmapData.h"
 
@@ -16,25 +18,50 @@ const char* reasonKey(Save::WriteTrouble trouble) {
     case Save::WriteTrouble::DiskFull: return "save_failed_full";
     case Save::WriteTrouble::InTheWay: return "save_failed_blocked";
     case Save::WriteTrouble::Unreadable: return "save_failed_unreadable";
-    case Save::WriteTrouble::Unopened: return "save_failed_unopened";
+    case Save::WriteTrouble::NoAnswer: return "save_failed_noanswer";
+    case Save::WriteTrouble::TooLarge: return "save_failed_toolarge";
+    case Save::WriteTrouble::Unopened:
     case Save::WriteTrouble::Other: break;
   }
   return "save_failed_other";
 }
 
+std::string fontPath(const std::string& name, const char* end) { return "assets/fonts/" + name + end; }
+
+// The notice's two fonts, loaded once.
+platform::PxBitmapFontPtr& fontNamed(const std::string& name) {
+  static std::map<std::string, platform::PxBitmapFontPtr> fonts;
+  auto& font = fonts[name];
+  if (!font) font = TextBox::loadFont(fontPath(name, ".fnt"), fontPath(name, "_0.png"));
+  return font;
+}
+
 }  // namespace
 
+void SaveNotice::preload() {
+  // A font that cannot be loaded now is tried again by the first notice; the
+  // loading screen, which uses it too, names the fault.
+  try {
+    fontNamed("ubuntip");
+    fontNamed("ubuntip_lowres");
+  } catch (const GameError&) {
+  }
+}
+
 std::string SaveNotice::text(Save::WriteTrouble trouble) {
+  // The one trouble whose progress is not only kept but comes back: its own text.
+  if (trouble == Save::WriteTrouble::Unopened) return Language::get("save_unopened").value_or("");
   return Language::format(Language::get("save_failed").value_or(""),
                           Language::Values{{"reason", Language::get(reasonKey(trouble)).value_or("")}});
 }
 
-std::string SaveNotice::setAsideText(const std::string& keptAs) {
+std::string SaveNotice::setAsideText(const std::string& keptAs, bool startsAnew) {
   std::string shown = keptAs;
   const char* home = std::getenv("HOME");
   const std::string folder = home && *home && std::string(home) != "/" ? std::string(home) + "/" : std::string();
   if (!folder.empty() && shown.compare(0, folder.size(), folder) == 0) shown = "~/" + shown.substr(folder.size());
-  return Language::format(Language::get("save_set_aside").value_or(""), Language::Values{{"file", shown}});
+  return Language::format(Language::get(startsAnew ? "save_set_aside" : "save_kept_aside").value_or(""),
+                          Language::Values{{"file", shown}});
 }
 
 double SaveNotice::readingTime(const std::string& text) {
@@ -46,9 +73,7 @@ SaveNotice::SaveNotice(std::string text, double stageWidth, double stageHeight, 
     : message_(std::move(text)), start_(now) {
   const std::string& message = message_;
   const bool small = stageWidth <= 1300 || stageHeight <= 700;
-  const auto path = [](const std::string& name, const char* end) { return "assets/fonts/" + name + end; };
-  const auto font = [&](const std::string& name) { return TextBox::loadFont(path(name, ".fnt"), path(name, "_0.png")); };
-  const platform::PxBitmapFontPtr hint = font("ubuntip"), smaller = font("ubuntip_lowres");
+  const platform::PxBitmapFontPtr hint = fontNamed("ubuntip"), smaller = fontNamed("ubuntip_lowres");
   const int given = int(std::count(message.begin(), message.end(), '\n')) + 1;
   const auto linesOf = [](const std::string& text) { return double(std::count(text.begin(), text.end(), '\n') + 1); };
   // The band holds the text and a margin, no wider; the font's line height already
@@ -83,8 +108,7 @@ SaveNotice::SaveNotice(std::string text, double stageWidth, double stageHeight, 
     lines = TextBox::wrap(smaller, message, room, given);
     top = std::clamp(CORNER_TOP - linesOf(lines) * smaller->lineHeight() - padBottom, 1.0, padTop);
   }
-  const std::string name = chosen == hint ? "ubuntip" : "ubuntip_lowres";
-  box_ = std::make_shared<TextBox>(path(name, ".fnt"), path(name, "_0.png"));
+  box_ = std::make_shared<TextBox>(chosen);
   box_->write(lines, top);
   // A run of words still too wide (on a stage smaller than the common ones) is made
   // smaller.

@@ -24,11 +24,15 @@ public:
   SaveNotice(std::string message, double stageWidth, double stageHeight, double now);
 
   // The notice in the current language: that progress cannot be saved, why, and that
-  // it is kept in memory meanwhile.
+  // it is kept in memory meanwhile (for a file that cannot be read for now, also that
+  // the progress in it comes back once it can be).
   static std::string text(Save::WriteTrouble trouble);
-  // The notice that a save file that could not be read is kept as `keptAs` and the
-  // game starts anew; a path in the home folder is written from "~".
-  static std::string setAsideText(const std::string& keptAs);
+  // The notice that a save file that could not be read is kept as `keptAs`, and
+  // whether the game starts anew; a path in the home folder is written from "~".
+  static std::string setAsideText(const std::string& keptAs, bool startsAnew = true);
+  // Loads the notice's fonts, which it keeps from then on: a notice never has to
+  // open a file.
+  static void preload();
   // How long a text stays at full opacity: longer for a longer text.
   static double readingTime(const std::string& text);
 

@@ -1,19 +1,19 @@
 #include "SharedObject.h"
 
-#include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "GameError.h"
 #include "NME.h"
@@ -21,6 +21,7 @@
 #include "StringTools.h"
 #include "Sys.h"
 #include "Tea.h"
+#include "SaveDisk.h"
 #include "Unserializer.h"
 
 #ifndef ORVANEL_SAVE_KEY
@@ -52,7 +53,11 @@ constexpr size_t kMaxSaveText = size_t(4) << 20;
 
 std::string inflateBytes(const std::string& in) {
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw GameError("zlib: cannot start inflating");
+  // Out of memory is no damage: the file may read well a moment later.
+  const auto noMemory = [] { return SharedObject::ReadError("zlib: no memory left to inflate the save", ENOMEM); };
+  const int begun = inflateInit(&zs);
+  if (begun == Z_MEM_ERROR) throw noMemory();
+  if (begun != Z_OK) throw GameError("zlib: cannot start inflating");
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   zs.avail_in = static_cast<uInt>(in.size());
   std::string out;
@@ -74,6 +79,7 @@ std::string inflateBytes(const std::string& in) {
   }
   const std::string message = zs.msg ? zs.msg : "the stream is incomplete";
   inflateEnd(&zs);
+  if (rc == Z_MEM_ERROR) throw noMemory();
   if (rc != Z_STREAM_END) throw GameError("zlib: " + message);
   return out;
 }
@@ -101,163 +107,113 @@ const char* kindOf(mode_t mode) {
                   std::to_string(SharedObject::MAX_FILE_BYTES) + " bytes)");
 }
 
-// The bytes of the regular file at `path`, or no value when nothing is there. Opens
-// without waiting (a named pipe or a device put there never holds the game up) and
-// reads at most one byte more than a save can be.
-std::optional<std::string> readSaveFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    // No file, a link that leads nowhere, or a file where a folder should be.
-    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
-    if (error == ELOOP) throw GameError(StringTools::quotePath(path) + " is a loop of links, not a save file");
-    failRead("look at", path, error);
-  }
-  if (!S_ISREG(info.st_mode)) notASave(path, info.st_mode);
-  if (size_t(info.st_size) > SharedObject::MAX_FILE_BYTES) tooLarge(path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT) return std::nullopt;  // gone since
-    failRead("open", path, error);
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  // Something else may have taken the file's place since it was looked at.
-  if (::fstat(fd, &info) != 0) failRead("read", path, errno);
-  if (!S_ISREG(info.st_mode)) notASave(path, info.st_mode);
-  std::string bytes(SharedObject::MAX_FILE_BYTES + 1, '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failRead("read", path, errno);
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  if (done > SharedObject::MAX_FILE_BYTES) tooLarge(path);
-  bytes.resize(done);
-  return bytes;
-}
-
 [[noreturn]] void failWrite(const std::string& what, const std::string& path, int error) {
   throw SharedObject::WriteError("cannot " + what + " " + StringTools::quotePath(path) + ": " + std::strerror(error), error);
 }
 
-// Every temporary file of a save of `path` begins so, whichever copy of the game
-// wrote it (and whichever version: earlier ones wrote this name alone).
-std::string tempPrefix(const std::string& path) { return path + ".tmp"; }
-
-// Why the folders on the way to `path` failed `checkDir`, naming the folder that
-// refused: one that could not be made, or, when a path could not even be looked
-// at, the nearest folder above it that could (it refuses to be searched).
-struct FolderTrouble {
-  std::string what;
-  std::string folder;
-  int code;
+// Closes a descriptor of the disk's when it goes out of scope.
+struct Closer {
+  SaveDisk& disk;
+  int fd;
+  ~Closer() {
+    if (fd >= 0) disk.close(fd);
+  }
 };
 
-FolderTrouble folderTrouble(const fs::filesystem_error& e, const std::string& path) {
-  const std::string failed = e.path1().empty() ? path : e.path1().string();
-  const int code = e.code().value();
+// The folder that refuses to be searched on the way to `path`, which cannot be
+// looked at for that: the nearest folder above it that can be.
+std::string refusingFolder(SaveDisk& disk, const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
   struct stat info {};
-  if (::stat(failed.c_str(), &info) == 0 || errno != EACCES) return {"create the folder", failed, code};
-  std::string folder = fs::path(failed).parent_path().string();
-  for (fs::path above = fs::path(failed).parent_path(); !above.empty(); above = above.parent_path()) {
-    if (::stat(above.c_str(), &info) == 0) {
-      folder = above.string();
-      break;
-    }
+  for (fs::path above = fs::path(path).parent_path(); !above.empty(); above = above.parent_path()) {
+    if (disk.stat(above.string(), info) == 0) return above.string();
     if (above == above.parent_path()) break;
   }
-  return {"search the folder", folder, code};
+  return folder;
+}
+
+[[noreturn]] void failFolder(SaveDisk& disk, const std::string& path, int error) {
+  if (error != EACCES) failWrite("look at", path, error);
+  failWrite("search the folder", refusingFolder(disk, path), error);
 }
 
 void reached(SharedObject::WriteStep step) {
   if (SharedObject::afterWriteStep) SharedObject::afterWriteStep(step);
 }
 
-// Writes `bytes` to this process's temporary file beside `path`, syncs it and renames
-// it over `path`, so the old file stays whole until the new one is complete on disk.
-// The temporary file is locked from its creation to its rename: another copy of the
-// game cleaning up leftovers leaves it alone.
-void replaceFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = SharedObject::tempPath(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) failWrite("create", temp, errno);
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  const auto fail = [&](const char* what, const std::string& name, int error) {
-    ::unlink(temp.c_str());
-    ::close(fd);
-    failWrite(what, name, error);
-  };
-  reached(SharedObject::WriteStep::Begun);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("write", temp, errno);
-    done += static_cast<size_t>(n);
-  }
-  reached(SharedObject::WriteStep::Written);
-  if (::fsync(fd) != 0) fail("sync", temp, errno);
-  reached(SharedObject::WriteStep::Synced);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail("replace", path, errno);
-  ::close(fd);
-  reached(SharedObject::WriteStep::Replaced);
-  // The rename itself lasts once the folder is synced too.
-  const std::string folder = fs::path(path).parent_path().string();
-  const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+std::string hex(std::uint64_t n) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(n));
+  return text;
 }
 
-// Whether the process that wrote the temporary file `name` (named after its process
-// id) may still be running. Earlier versions named no process.
-bool writerMayRun(const std::string& name, const std::string& prefix) {
-  if (name.size() <= prefix.size() + 1 || name[prefix.size()] != '-') return false;
-  const std::string digits = name.substr(prefix.size() + 1);
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  const pid_t pid = pid_t(std::stol(digits));
-  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
+// How many names a save tries for its temporary file before it calls the way blocked.
+constexpr int kTemporaryNames = 16;
 
-// Removes the temporary files beside `path` that saves cut short left behind (the
-// game killed, the power gone). One whose writer still runs stays, and so does one
-// that is locked: a running copy of the game is writing it.
-void removeLeftovers(const std::string& path) {
-  const fs::path file(path);
-  const std::string folder = file.parent_path().empty() ? "." : file.parent_path().string();
-  const std::string prefix = fs::path(tempPrefix(path)).filename().string();
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  // A folder of a sane size is read whole; one stuffed with names is no save folder.
-  int seen = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (++seen > 4096) break;
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0 || writerMayRun(name, prefix)) continue;
-    const std::string leftover = folder + "/" + name;
-    struct stat there {};
-    if (::lstat(leftover.c_str(), &there) != 0) continue;
-    if (S_ISLNK(there.st_mode)) {
-      ::unlink(leftover.c_str());  // no copy of the game writes through a link of its own
-      continue;
+// Creates a temporary file beside `path` under a name no other copy of the game
+// holds, without waiting on whatever may stand at a name, and locks it at once: a
+// copy cleaning up leftovers leaves a locked file alone. Its name and descriptor.
+std::pair<std::string, int> createTemporary(SaveDisk& disk, const std::string& path) {
+  std::string name;
+  for (int i = 0; i < kTemporaryNames; ++i) {
+    name = SharedObject::tempPrefix(path) + hex(disk.uniqueNumber());
+    const int fd =
+        disk.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      failWrite("create", name, errno);
     }
-    if (!S_ISREG(there.st_mode)) continue;
-    const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(leftover.c_str(), &there) == 0 &&
-        opened.st_dev == there.st_dev && opened.st_ino == there.st_ino)
-      ::unlink(leftover.c_str());
-    ::close(fd);
+    if (disk.flock(fd, LOCK_EX | LOCK_NB) == 0) return {name, fd};
+    // Another copy's clean-up holds it: it is about to go, take another name.
+    disk.close(fd);
   }
-  ::closedir(dir);
+  failWrite("create", name, EEXIST);
+}
+
+// Writes `bytes` to a temporary file beside `path`, syncs it and renames it over
+// `path`, so the old file stays whole until the new one is complete on disk. A
+// clean-up by another copy may take the temporary file in the instant between its
+// creation and its lock: the write then starts once more.
+void replaceFile(SaveDisk& disk, const std::string& path, const std::string& bytes) {
+  for (int attempt = 0;; ++attempt) {
+    auto [temp, fd] = createTemporary(disk, path);
+    Closer closer{disk, fd};
+    const auto fail = [&](const char* what, const std::string& name, int error) {
+      disk.unlink(temp);
+      failWrite(what, name, error);
+    };
+    reached(SharedObject::WriteStep::Begun);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = disk.write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail("write", temp, errno);
+      if (n == 0) fail("write", temp, ENOSPC);
+      done += static_cast<size_t>(n);
+    }
+    reached(SharedObject::WriteStep::Written);
+    if (disk.fsync(fd) != 0) fail("sync", temp, errno);
+    reached(SharedObject::WriteStep::Synced);
+    if (disk.rename(temp, path) != 0) {
+      const int error = errno;
+      if (error == ENOENT && attempt == 0) {
+        struct stat there {};
+        if (disk.lstat(temp, there) != 0) continue;  // taken by a clean-up: once more
+      }
+      fail("replace", path, error);
+    }
+    closer.fd = -1;
+    disk.close(fd);
+    reached(SharedObject::WriteStep::Replaced);
+    // The rename itself lasts once the folder is synced too.
+    const std::string folder = fs::path(path).parent_path().string();
+    const int dirFd = disk.open(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      disk.fsync(dirFd);
+      disk.close(dirFd);
+    }
+    return;
+  }
 }
 
 // The environment variable, or no value when it is unset or empty.
@@ -285,13 +241,18 @@ std::string SharedObject::oldFilePath(const std::string& name) {
 }
 
 bool SharedObject::checkDir(const std::string& path) {
-  if (fs::exists(path)) return true;
+  const auto disk = SaveDisk::current();
+  struct stat info {};
+  if (disk->stat(path, info) == 0) return true;
+  // No file, or a file where a folder should be: the path is not there.
+  if (errno != ENOENT && errno != ENOTDIR) failFolder(*disk, path, errno);
   const size_t cut = path.find_last_of("/\\");
   if (cut == std::string::npos || cut == 0) return false;
   const std::string folder = path.substr(0, cut);
-  if (fs::exists(folder)) return false;
+  if (disk->stat(folder, info) == 0) return false;
+  if (errno != ENOENT) failFolder(*disk, folder, errno);
   checkDir(folder);
-  fs::create_directory(folder);
+  if (disk->mkdir(folder, 0777) != 0 && errno != EEXIST) failWrite("create the folder", folder, errno);
   return false;
 }
 
@@ -307,22 +268,65 @@ std::string SharedObject::decode(const std::string& bytes, bool secure) {
   return std::move(value.text);
 }
 
-void SharedObject::save(const std::string& name, const std::string& data, bool secure) {
-  const std::string bytes = encode(data, secure);
-  const std::string path = getFilePath(name);
+std::string SharedObject::save(const std::string& name, const std::string& data, bool secure) {
+  return saveAt(getFilePath(name), data, secure);
+}
+
+std::string SharedObject::saveAt(const std::string& path, const std::string& data, bool secure) {
+  std::string bytes = encode(data, secure);
   if (bytes.size() > MAX_FILE_BYTES)
     throw WriteError("cannot write " + StringTools::quotePath(path) + ": the save would be " +
                          std::to_string(bytes.size()) + " bytes, more than a save file can be",
-                     EFBIG);
-  try {
-    checkDir(path);
-  } catch (const fs::filesystem_error& e) {
-    // A folder on the way that cannot be made (the save folder's place is taken by
-    // a file, or its parent refuses writing) or that refuses to be searched.
-    const FolderTrouble trouble = folderTrouble(e, path);
-    failWrite(trouble.what, trouble.folder, trouble.code);
+                     EFBIG, true);
+  // A folder on the way that cannot be made (the save folder's place is taken by a
+  // file, or its parent refuses writing) or that refuses to be searched throws here.
+  checkDir(path);
+  replaceFile(*SaveDisk::current(), writeTarget(path), bytes);
+  return bytes;
+}
+
+std::optional<std::string> SharedObject::readBytes(const std::string& path) {
+  const auto disk = SaveDisk::current();
+  struct stat info {};
+  if (disk->stat(path, info) != 0) {
+    const int error = errno;
+    // No file, a link that leads nowhere, or a file where a folder should be.
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    if (error == ELOOP) throw GameError(StringTools::quotePath(path) + " is a loop of links, not a save file");
+    if (error == EACCES) failRead("search the folder", refusingFolder(*disk, path), error);
+    failRead("look at", path, error);
   }
-  replaceFile(path, bytes);
+  if (!S_ISREG(info.st_mode)) notASave(path, info.st_mode);
+  if (size_t(info.st_size) > MAX_FILE_BYTES) tooLarge(path);
+  // Without waiting: a named pipe or a device put there since never holds the game up.
+  const int fd = disk->open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return std::nullopt;  // gone since
+    failRead("open", path, error);
+  }
+  Closer closer{*disk, fd};
+  // Something else may have taken the file's place since it was looked at.
+  if (disk->fstat(fd, info) != 0) failRead("read", path, errno);
+  if (!S_ISREG(info.st_mode)) notASave(path, info.st_mode);
+  // Room for the size it says and one byte more, to see it end; it grows (up to one
+  // byte past the bound) only for a file that grows meanwhile.
+  std::string bytes(std::min(MAX_FILE_BYTES, size_t(info.st_size)) + 1, '\0');
+  size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (bytes.size() > MAX_FILE_BYTES) break;
+      bytes.resize(std::min(MAX_FILE_BYTES + 1, bytes.size() * 2));
+    }
+    const ssize_t n = disk->read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failRead("read", path, errno);
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  if (done > MAX_FILE_BYTES) tooLarge(path);
+  bytes.resize(done);
+  return bytes;
 }
 
 std::optional<std::string> SharedObject::restore(const std::string& name, bool secure) {
@@ -331,33 +335,64 @@ std::optional<std::string> SharedObject::restore(const std::string& name, bool s
   // the file is not there either, and the first save says why.
   try {
     checkDir(path);
-  } catch (const fs::filesystem_error&) {
+  } catch (const WriteError&) {
   }
-  removeLeftovers(path);
-  const auto bytes = readSaveFile(path);
+  removeLeftovers(writeTarget(path));
+  const auto bytes = readBytes(path);
   if (!bytes) return std::nullopt;
   return decode(*bytes, secure);
 }
 
+void SharedObject::removeLeftovers(const std::string& path) {
+  const auto disk = SaveDisk::current();
+  const fs::path file(path);
+  const std::string folder = file.parent_path().empty() ? "." : file.parent_path().string();
+  // Every version's temporary files begin so: earlier ones wrote this name alone.
+  const std::string prefix = file.filename().string() + ".tmp";
+  // A folder of a sane size is read whole; one stuffed with names is no save folder.
+  const auto names = disk->list(folder, 4096);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string leftover = folder + "/" + name;
+    struct stat there {};
+    if (disk->lstat(leftover, there) != 0) continue;
+    if (S_ISLNK(there.st_mode)) {
+      disk->unlink(leftover);  // no copy of the game writes through a link of its own
+      continue;
+    }
+    if (!S_ISREG(there.st_mode)) continue;
+    const int fd = disk->open(leftover, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    Closer closer{*disk, fd};
+    // Whoever holds its lock is writing it, whatever its name says.
+    struct stat opened {};
+    if (disk->flock(fd, LOCK_EX | LOCK_NB) == 0 && disk->fstat(fd, opened) == 0 && disk->lstat(leftover, there) == 0 &&
+        opened.st_dev == there.st_dev && opened.st_ino == there.st_ino)
+      disk->unlink(leftover);
+  }
+}
+
 std::optional<std::string> SharedObject::setAside(const std::string& name) {
+  const auto disk = SaveDisk::current();
   const std::string path = getFilePath(name);
   for (int i = 1; i < 1000; ++i) {
     std::string kept = path + ".unreadable";
     if (i > 1) kept += '-' + std::to_string(i);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
+    if (disk->renameNoReplace(path, kept) == 0) return kept;
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
       // A file system that cannot rename without replacing: a second name for the
       // file, then the first one dropped; a folder where no name is free is kept.
       struct stat there {};
-      if (::lstat(path.c_str(), &there) == 0 && !S_ISDIR(there.st_mode)) {
-        if (::link(path.c_str(), kept.c_str()) == 0) {
-          ::unlink(path.c_str());
+      if (disk->lstat(path, there) == 0 && !S_ISDIR(there.st_mode)) {
+        if (disk->link(path, kept) == 0) {
+          disk->unlink(path);
           return kept;
         }
         error = errno;
-      } else if (::lstat(kept.c_str(), &there) != 0 && errno == ENOENT) {
-        if (::rename(path.c_str(), kept.c_str()) == 0) return kept;
+      } else if (disk->lstat(kept, there) != 0 && errno == ENOENT) {
+        if (disk->rename(path, kept) == 0) return kept;
         error = errno;
       } else {
         error = EEXIST;
@@ -366,15 +401,28 @@ std::optional<std::string> SharedObject::setAside(const std::string& name) {
     if (error == EEXIST || error == ENOTEMPTY) continue;
     if (error == ENOENT) {
       struct stat there {};
-      if (::lstat(path.c_str(), &there) != 0 && errno == ENOENT) return std::string();
+      if (disk->lstat(path, there) != 0 && errno == ENOENT) return std::string();
     }
     return std::nullopt;
   }
   return std::nullopt;
 }
 
-std::string SharedObject::tempPath(const std::string& path) {
-  return tempPrefix(path) + "-" + std::to_string(::getpid());
+std::string SharedObject::tempPrefix(const std::string& path) { return path + ".tmp-"; }
+
+std::string SharedObject::writeTarget(const std::string& path) {
+  const auto disk = SaveDisk::current();
+  std::string at = path;
+  // As many links as the system itself follows; beyond that the write meets ELOOP.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (disk->lstat(at, info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    const auto target = disk->readlink(at);
+    if (!target || target->empty()) return at;
+    if ((*target)[0] == '/') at = *target;
+    else at = (fs::path(at).parent_path() / *target).lexically_normal().string();
+  }
+  return path;
 }
 
 void SharedObject::fixSave(const std::string& name) {

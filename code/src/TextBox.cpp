@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "App.h"
@@ -15,6 +16,8 @@
 
 TextBox::TextBox(const std::string& fontDescription, const std::string& fontPage)
     : font(loadFont(fontDescription, fontPage)) {}
+
+TextBox::TextBox(platform::PxBitmapFontPtr font) : font(std::move(font)) {}
 
 platform::PxBitmapFontPtr TextBox::loadFont(const std::string& description, const std::string& page) {
   std::optional<std::string> text = Assets::getText(description);

@@ -17,6 +17,8 @@ public:
   // Both ids are of the loose-asset catalogue: an AngelCode description in XML
   // form and its page image. A missing or damaged font throws GameError.
   TextBox(const std::string& fontDescription, const std::string& fontPage);
+  // A font already loaded.
+  explicit TextBox(platform::PxBitmapFontPtr font);
 
   // Null until the first write().
   platform::PxTextFieldPtr txt;

@@ -2,7 +2,9 @@
 // compressing) and back, each beside a floor that only compresses or inflates the
 // same enciphered text, zlib's state made for each call as the game makes it; and
 // a whole save to disk through the synced temporary file beside a floor that
-// rewrites the file in place without syncing.
+// rewrites the file in place without syncing; and what the save's worker does for
+// each save of the game's, the file looked at before it is written, beside the same
+// floor.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "Harness.h"
+#include "SaveFileWork.h"
 #include "Serializer.h"
 #include "SharedObject.h"
 #include "Tea.h"
@@ -81,6 +84,16 @@ void BM_SaveToDiskInPlaceFloor(benchmark::State& state) {
   for (auto _ : state) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// One save as the worker makes it: the file read and found to be the run's own, then
+// the slot written through the synced temporary file.
+void BM_SaveWorkerWrite(benchmark::State& state) {
+  testing_support::TempWorkDir dir;
+  SaveFileWork::Request request;
+  request.slot = SaveFileWork::Json::parse(playedSlot());
+  request.known = SaveFileWork::run(request).fileBytes;
+  for (auto _ : state) request.known = SaveFileWork::run(request).fileBytes;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveEncode);
@@ -89,4 +102,5 @@ BENCHMARK(BM_SaveDecode);
 BENCHMARK(BM_SaveDecodeFloor);
 BENCHMARK(BM_SaveToDisk)->UseRealTime();
 BENCHMARK(BM_SaveToDiskInPlaceFloor)->UseRealTime();
+BENCHMARK(BM_SaveWorkerWrite)->UseRealTime();
 BENCHMARK_MAIN();

@@ -2,10 +2,15 @@
 // gamepad stick, run headless in virtual time.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <fstream>
 #include <sstream>
 
 #include "App.h"
+#include "ErrorLog.h"
 #include "AppState.h"
 #include "AppStateError.h"
 #include "AppStateInter.h"
@@ -392,6 +397,23 @@ TEST_F(AppTest, WindowCloseEndsTheLoop) {
   harness->quitEvent();
   harness->step();
   EXPECT_TRUE(harness->closed());
+}
+
+// The error log never waits on what stands at its path, and writes only into a
+// regular file: a named pipe nobody reads, or a folder, sends the entry to standard
+// error.
+TEST(ErrorLogPath, NeverWaitsAndWritesOnlyIntoARegularFile) {
+  testing_support::TempWorkDir dir;
+  const std::string path = ErrorLog::path();
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+    std::filesystem::remove_all(path);
+    if (pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    else std::filesystem::create_directory(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ErrorLog::append("a trouble"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a trouble"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -67,10 +67,12 @@ TEST(ApplicationMain, EveryEndingWritesWhatIsHeld) {
       Language::load({{"en", "title=Orvanel\n"}});
       Save::forgetRun();
       Save::load();
+      Save::awaitFileWork();
       {
         testing_support::BlockedSave blocked(testing_support::Blockage::FolderInTheWay);
         Save::slot().set("levelCount", 7);
         Save::saveSettings();
+        Save::awaitFileWork();
         if (!Save::holdsUnsaved()) _exit(90);
       }
       ApplicationMain::watchEndings();

@@ -77,9 +77,12 @@ TEST_P(SaveNoticeLayout, EveryTextFitsOnItsBandClearOfTheGameScreensTop) {
     Language::set(lang);
     std::vector<std::string> messages;
     for (auto trouble : {Save::WriteTrouble::ReadOnly, Save::WriteTrouble::DiskFull, Save::WriteTrouble::InTheWay,
-                         Save::WriteTrouble::Other, Save::WriteTrouble::Unreadable, Save::WriteTrouble::Unopened})
+                         Save::WriteTrouble::Other, Save::WriteTrouble::Unreadable, Save::WriteTrouble::Unopened,
+                         Save::WriteTrouble::NoAnswer, Save::WriteTrouble::TooLarge})
       messages.push_back(SaveNotice::text(trouble));
-    messages.push_back(SaveNotice::setAsideText(SharedObject::getFilePath(Save::name) + ".unreadable-12"));
+    for (bool startsAnew : {true, false})
+      messages.push_back(
+          SaveNotice::setAsideText(SharedObject::getFilePath(Save::name) + ".unreadable-12", startsAnew));
     for (const std::string& message : messages) {
       SaveNotice notice(message, stageWidth, g.app().stageHeight, 0);
       const auto& box = *notice.textBox();

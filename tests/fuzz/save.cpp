@@ -75,11 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::current_path(folder);
   Save::forgetRun();  // each input is a new start of the game
   Save::load();       // throws nothing
+  Save::awaitFileWork();
   readEverything();
   Save::saveSettings();
   Save::addMask(CellType::color("red"));
+  Save::awaitFileWork();
   Save::curSlot = nullptr;
+  Save::forgetRun();
   Save::load();
+  Save::awaitFileWork();
   std::filesystem::current_path(workingFolder);
   return 0;
 }

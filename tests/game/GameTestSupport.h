@@ -65,6 +65,7 @@ T* screen() {
 inline double now() { return platform::Clock::now(); }
 
 inline nlohmann::json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   if (!text) return nullptr;
   return nlohmann::json::parse(*text);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,8 +51,15 @@ inline std::string fixture(const std::string& name) {
   return text.str();
 }
 
+// A file's bytes as they stand now ("" when it cannot be read).
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The slot as the save file holds it.
 inline Json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   return text ? Json::parse(*text) : Json();
 }

@@ -28,11 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 size_t countOf(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -75,7 +70,7 @@ TEST_P(BlockedFolder, AWonLevelLeadsOnAndIsWrittenOnceTheWayIsClear) {
   useChapters("progress");
   // A player's first level: nothing won yet.
   play(5, 1, {{"levelCount", 0}, {"record", Json::array()}});
-  const std::string before = readBytes(file());
+  const std::string before = fileBytes(file());
   fs::remove("errors.log");
 
   BlockedSave blocked(GetParam());
@@ -102,10 +97,10 @@ TEST_P(BlockedFolder, AWonLevelLeadsOnAndIsWrittenOnceTheWayIsClear) {
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(noticeText, SaveNotice::text(BlockedSave::trouble(GetParam())));
   EXPECT_TRUE(Save::holdsUnsaved());
-  EXPECT_EQ(countOf(readBytes("errors.log"), kLogged), 1u) << readBytes("errors.log");
+  EXPECT_EQ(countOf(fileBytes("errors.log"), kLogged), 1u) << fileBytes("errors.log");
 
   blocked.clear();
-  EXPECT_EQ(readBytes(file()), before) << "a failed save changed the file";
+  EXPECT_EQ(fileBytes(file()), before) << "a failed save changed the file";
   // The next save, a volume key here, writes everything held.
   g.h().keyPress(platform::KeyCode::PAGE_UP);
   g.h().step(2);
@@ -116,7 +111,7 @@ TEST_P(BlockedFolder, AWonLevelLeadsOnAndIsWrittenOnceTheWayIsClear) {
   EXPECT_EQ(saved["curLevel"], 2);
   EXPECT_EQ(saved["record"], Json({4}));
   EXPECT_EQ(notices, 1);
-  EXPECT_EQ(countOf(readBytes("errors.log"), kLogged), 1u);
+  EXPECT_EQ(countOf(fileBytes("errors.log"), kLogged), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, BlockedFolder,
@@ -158,7 +153,7 @@ TEST_P(SavePoint, PlayGoesOnAndThePlayerIsToldOnce) {
   EXPECT_FALSE(sawErrorScreen);
   EXPECT_EQ(notices, 1);
   EXPECT_TRUE(Save::holdsUnsaved());
-  const std::string log = readBytes("errors.log");
+  const std::string log = fileBytes("errors.log");
   EXPECT_EQ(countOf(log, kLogged), 1u) << log;
   EXPECT_NE(log.find("quillmere_masks.sol.tmp"), std::string::npos) << log;
 }
@@ -221,7 +216,7 @@ TEST_P(MidRunTrouble, TheRunsSlotIsKeptToldOnceAndWrittenOnceTheWayIsClear) {
   const std::vector<int> records{4, 9, 12};
   play(5, 1, {{"levelCount", 23}, {"record", records}, {"settings", {{"lang", "fr"}}}});
   ASSERT_EQ(savedSlot()["levelCount"], 23);
-  const std::string oldBytes = readBytes(file());
+  const std::string oldBytes = fileBytes(file());
 
   BlockedSave blocked(c.blockage);
   if (!blocked.holds()) GTEST_SKIP() << BlockedSave::name(c.blockage) << " cannot be made on this machine";
@@ -242,7 +237,7 @@ TEST_P(MidRunTrouble, TheRunsSlotIsKeptToldOnceAndWrittenOnceTheWayIsClear) {
   const Json held = Json::parse(Save::stored(Save::curSlot));
   ASSERT_TRUE(watch([this] { return notices > 0 && !App::instance->saveNotice; }, 30)) << "the player was not told";
   EXPECT_EQ(noticeText, SaveNotice::text(c.told));
-  if (c.blockage == Blockage::FolderIsAFile) EXPECT_EQ(readBytes(blocked.keptFile()), oldBytes);
+  if (c.blockage == Blockage::FolderIsAFile) EXPECT_EQ(fileBytes(blocked.keptFile()), oldBytes);
 
   blocked.clear();
   // What the file should hold then: the slot held, or the newer one a save writes.
@@ -399,9 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
         WayOutCase{"Sighup", atTitle, [](WayOut&) { raise(SIGHUP); }, [] { return caught(SIGHUP); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A way out that still finds the way blocked ends the game as ever; the loss is logged.
+// A way out that still finds the way blocked ends the game as ever; what the file
+// could not take is kept beside it, and the log says so.
 TEST_F(SaveFailureFixture, QuittingWhileBlockedEndsTheGameAndLogsTheLoss) {
-  const std::string before = readBytes(file());
+  const std::string before = fileBytes(file());
   BlockedSave blocked(Blockage::FolderInTheWay);
   g.h().keyPress(platform::KeyCode::PAGE_DOWN);
   g.h().step(2);
@@ -411,14 +407,17 @@ TEST_F(SaveFailureFixture, QuittingWhileBlockedEndsTheGameAndLogsTheLoss) {
   EXPECT_EQ(App::exitStatus, 0);
   EXPECT_FALSE(sawErrorScreen);
   blocked.clear();
-  EXPECT_EQ(readBytes(file()), before);
-  EXPECT_NE(readBytes("errors.log").find("The game ends and its progress could not be saved"), std::string::npos)
-      << readBytes("errors.log");
+  EXPECT_EQ(fileBytes(file()), before);
+  EXPECT_NE(fileBytes("errors.log").find("this run's progress is kept beside it as " + file() + ".held"),
+            std::string::npos)
+      << fileBytes("errors.log");
+  const Json held = Json::parse(SharedObject::decode(fileBytes(file() + ".held")));
+  EXPECT_EQ(held["settings"], Json::parse(Save::stored(Save::curSlot))["settings"]) << "the volume changed";
 }
 
 // Under a file-size limit smaller than a save, the save fails as on a full disk.
 TEST_F(SaveFailureFixture, AFileSizeLimitFailsTheSaveAsAFullDisk) {
-  const std::string before = readBytes(file());
+  const std::string before = fileBytes(file());
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   rlimit small = old;
@@ -429,8 +428,10 @@ TEST_F(SaveFailureFixture, AFileSizeLimitFailsTheSaveAsAFullDisk) {
   g.h().step(2);
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(Save::holdsUnsaved());
-  EXPECT_EQ(readBytes(file()), before);
-  EXPECT_FALSE(fs::exists(SharedObject::tempPath(file())));
+  EXPECT_EQ(fileBytes(file()), before);
+  for (const auto& entry : fs::directory_iterator(fs::path(file()).parent_path()))
+    EXPECT_EQ(entry.path().string().rfind(SharedObject::tempPrefix(file()), 0), std::string::npos)
+        << "a temporary file was left: " << entry.path();
   EXPECT_TRUE(watch([this] { return notices > 0; }, 5));
   EXPECT_EQ(noticeText, SaveNotice::text(Save::WriteTrouble::DiskFull));
 }

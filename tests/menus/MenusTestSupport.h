@@ -33,6 +33,7 @@ inline double now() { return platform::Clock::now(); }
 
 // The save slot as the file holds it.
 inline nlohmann::json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   if (!text) return nullptr;
   return nlohmann::json::parse(*text);

@@ -42,6 +42,13 @@ protected:
     Language::langs.clear();
     Language::currentLanguage.reset();
   }
+  // The game started again: the file read anew.
+  static void restart() {
+    Save::curSlot = nullptr;
+    Save::forgetRun();
+    Save::load();
+    Save::awaitFileWork();
+  }
   // The temporary files beside the save, whichever process wrote them.
   std::vector<std::string> temporaryFiles() const {
     std::vector<std::string> found;
@@ -94,6 +101,7 @@ void announce(int phase) {
     Save::slot().set("levelCount", storing);
     Save::settings().set("vol_music", storing % 7 * 0.01);
     Save::saveSettings();
+    Save::awaitFileWork();
     announce(Stored);
   }
 }
@@ -103,6 +111,7 @@ TEST_F(SaveCrashTest, KilledWhileWritingLeavesTheSlotBeforeOrAfter) {
   Save::settings().set("lang", "fr");  // far from the defaults, so a reset shows
   Save::slot().set("levelCount", 0);
   Save::saveSettings();
+  Save::awaitFileWork();
 
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
@@ -141,8 +150,7 @@ TEST_F(SaveCrashTest, KilledWhileWritingLeavesTheSlotBeforeOrAfter) {
     if (stop != Anywhere) {
       EXPECT_EQ(leftTemporary, stop == Begun || stop == Written || stop == Synced) << "round " << round;
     }
-    Save::curSlot = nullptr;
-    Save::load();
+    restart();
     const int loaded = Save::slot().getInt("levelCount");
     // The number being stored reaches the file with the rename, which comes after
     // the child announced Synced and before it announces Replaced.
@@ -164,12 +172,13 @@ TEST_F(SaveCrashTest, KilledWhileWritingLeavesTheSlotBeforeOrAfter) {
   std::cout << "210 kills: " << cutShort << " inside a write, " << finished << " after the write announced\n";
 }
 
-// Leftovers of this version (named after the process that wrote them) and of earlier
-// ones go; one that a running copy of the game is writing, which holds it locked, stays.
+// Leftovers of this version and of earlier ones go, whatever process their name
+// names; one that a running copy of the game is writing, which holds it locked, stays.
 TEST_F(SaveCrashTest, LeftoverTemporaryFileIsRemovedAtTheNextLoad) {
   Save::load();
   Save::slot().set("levelCount", 5);
   Save::saveSettings();
+  Save::awaitFileWork();
   struct Case {
     const char* what;
     std::string bytes;
@@ -187,8 +196,7 @@ TEST_F(SaveCrashTest, LeftoverTemporaryFileIsRemovedAtTheNextLoad) {
         std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
         std::fclose(f);
       }
-      Save::curSlot = nullptr;
-      Save::load();
+      restart();
       EXPECT_EQ(Save::slot().getInt("levelCount"), 5) << c.what << ": a write that never finished does not count";
       EXPECT_TRUE(temporaryFiles().empty()) << name << ": " << c.what;
     }
@@ -198,10 +206,10 @@ TEST_F(SaveCrashTest, LeftoverTemporaryFileIsRemovedAtTheNextLoad) {
   const int fd = ::open(writing.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  Save::load();
+  restart();
   EXPECT_TRUE(fs::exists(writing)) << "the file another copy is writing was removed";
   ::close(fd);
-  Save::load();
+  restart();
   EXPECT_FALSE(fs::exists(writing));
 }
 

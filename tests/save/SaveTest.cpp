@@ -30,6 +30,27 @@ namespace {
 
 using Json = Save::Json;
 
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The save's operations, each followed by the file work it asks for: what the game
+// does between two frames.
+void load() {
+  Save::load();
+  Save::awaitFileWork();
+}
+void saveSettings() {
+  Save::saveSettings();
+  Save::awaitFileWork();
+}
+void save(int chapter, int level) {
+  Save::save(chapter, level);
+  Save::awaitFileWork();
+}
+
 const std::string DEFAULTS =
     R"({"curChapter":1,"curTutorial":{"seenStart":0,"seenColor":0,"seenMean":0,"seenNeutral":0,"firstStep":true},)"
     R"("curLevel":1,"settings":{"vol_sound":0.05,"vol_music":0.1,"mute":false,"lang":null,"hasSeenHelp":false,)"
@@ -38,7 +59,9 @@ const std::string DEFAULTS =
     R"("rainbowLabyrinthDone":false,"shadowLabyrinthDone":false,"rainbowLabyrinthAccess":false,"levelCount":0,)"
     R"("map_enabled":false,"record":[],"curChallenge":0})";
 
+// What stands in a file once the save's file work asked for so far is done.
 std::string readText(const std::string& path) {
+  Save::awaitFileWork();
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -57,7 +80,10 @@ protected:
     Language::currentLanguage.reset();
   }
   // The slot's JSON as the file holds it.
-  std::optional<std::string> fileText() const { return SharedObject::restore(Save::name); }
+  std::optional<std::string> fileText() const {
+    Save::awaitFileWork();
+    return SharedObject::restore(Save::name);
+  }
   void writeSlotText(const std::string& json) const { SharedObject::save(Save::name, json); }
 
   TempWorkDir dir;
@@ -65,7 +91,7 @@ protected:
 };
 
 TEST_F(SaveTest, FirstStartWritesTheDefaults) {
-  Save::load();
+  load();
   EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
   EXPECT_EQ(fileText(), DEFAULTS);
   EXPECT_TRUE(Save::isVeryFirstPlay());
@@ -99,13 +125,13 @@ TEST_F(SaveTest, DirectionKeysComeFromTheCurrentLanguage) {
 }
 
 TEST_F(SaveTest, SaveWritesThePlaceToContinueAndLoadBringsItBack) {
-  Save::load();
+  load();
   Save::slot().set("levelCount", 12);
   Save::slot().set("joker", "never stored");
-  Save::save(3, 7);
+  save(3, 7);
   EXPECT_EQ(Save::slot().getInt("curChapter"), 1);
   EXPECT_EQ(Save::slot().getInt("curLevel"), 1);
-  Save::load();
+  load();
   EXPECT_EQ(Save::slot().getInt("curChapter"), 3);
   EXPECT_EQ(Save::slot().getInt("curLevel"), 7);
   EXPECT_EQ(Save::slot().getInt("levelCount"), 12);
@@ -113,15 +139,15 @@ TEST_F(SaveTest, SaveWritesThePlaceToContinueAndLoadBringsItBack) {
 
   Save::settings().set("lang", "fr");
   Save::settings().set("vol_music", 0.17);
-  Save::saveSettings();
-  Save::load();
+  saveSettings();
+  load();
   EXPECT_EQ(Save::settings().getString("lang"), "fr");
   EXPECT_DOUBLE_EQ(Save::settings().getFloat("vol_music"), 0.17);
   EXPECT_EQ(Save::slot().getInt("curLevel"), 7) << "saveSettings keeps the slot's own place";
 }
 
 TEST_F(SaveTest, GalleryKeepsOneKeyForAllTeleportsAndOnePerColour) {
-  Save::load();
+  load();
   EXPECT_TRUE(Save::addMask(CellType::teleport(2)));
   EXPECT_FALSE(Save::addMask(CellType::teleport(5)));
   EXPECT_TRUE(Save::existMask(CellType::teleport(9)));
@@ -135,7 +161,7 @@ TEST_F(SaveTest, GalleryKeepsOneKeyForAllTeleportsAndOnePerColour) {
   EXPECT_EQ(Save::slot().getInt("maskCount"), 4);
   EXPECT_TRUE(Save::maskGalleryEnabled());
 
-  Save::load();
+  load();
   EXPECT_EQ(Save::slot().getInt("maskCount"), 4) << "each new mask was written";
   fs::remove(file);
   EXPECT_FALSE(Save::addMask(CellType::IRON));
@@ -143,27 +169,27 @@ TEST_F(SaveTest, GalleryKeepsOneKeyForAllTeleportsAndOnePerColour) {
 }
 
 TEST_F(SaveTest, FlagsAreWrittenAtOnce) {
-  Save::load();
+  load();
   Save::grantRainbowAccess();
   Save::rainbowDone();
-  Save::load();
+  load();
   EXPECT_TRUE(Save::hasRainbowAccess());
   EXPECT_TRUE(Save::isShadow());
   Save::revokeRainbowAccess();
   Save::shadowDone();
-  Save::load();
+  load();
   EXPECT_FALSE(Save::hasRainbowAccess());
   EXPECT_TRUE(Save::slot().getBool("shadowLabyrinthDone"));
 }
 
 TEST_F(SaveTest, FileIsReadAsItIsWithoutDefaults) {
   writeSlotText(R"({"curChapter":4,"settings":{"lang":"fr"}})");
-  Save::load();
+  load();
   EXPECT_FALSE(Save::isVeryFirstPlay()) << "no firstPlay key";
   EXPECT_FALSE(Save::curSlot.contains("firstPlay"));
   EXPECT_EQ(Save::slot().getInt("curChapter"), 4);
   EXPECT_EQ(Save::settings().getInt("key_up"), 0);
-  Save::saveSettings();
+  saveSettings();
   EXPECT_EQ(fileText(),
             R"({"curChapter":4,"curTutorial":null,"curLevel":null,"settings":{"lang":"fr"},"maskGallery":null,)"
             R"("maskCount":null,"firstPlay":null,"rainbowLabyrinthDone":null,"shadowLabyrinthDone":null,)"
@@ -174,7 +200,7 @@ TEST_F(SaveTest, ValuesOfOtherTypesReadAsMissing) {
   writeSlotText(R"({"maskCount":"5","firstPlay":1,"rainbowLabyrinthAccess":null,"levelCount":2.5,)"
                 R"("record":[3,"x",null,4],"maskGallery":"3:0","settings":7,"curTutorial":[1],)"
                 R"("curLevel":99999999999})");
-  Save::load();
+  load();
   EXPECT_FALSE(Save::maskGalleryEnabled());
   EXPECT_FALSE(Save::isVeryFirstPlay());
   EXPECT_FALSE(Save::hasRainbowAccess());
@@ -195,7 +221,7 @@ TEST_F(SaveTest, ValuesOfOtherTypesReadAsMissing) {
 TEST_F(SaveTest, WholeNumbersWrittenAsRealsReadAsIntegers) {
   writeSlotText(R"({"curLevel":3.0,"curChapter":2e0,"maskCount":1.0,"levelCount":2.5,"curChallenge":-0.0,)"
                 R"("record":[4.0,5.5,6,1e300],"settings":{"key_up":90.0,"difficultyLevel":1.000001}})");
-  Save::load();
+  load();
   EXPECT_EQ(Save::slot().getInt("curLevel"), 3);
   EXPECT_EQ(Save::slot().getInt("curChapter"), 2);
   EXPECT_TRUE(Save::maskGalleryEnabled());
@@ -227,7 +253,7 @@ TEST_F(SaveTest, UnreadableFileIsKeptAsideAndDefaultsWritten) {
   for (const auto& bytes : unreadable) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
-    Save::load();
+    load();
     EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS) << round;
     EXPECT_EQ(fileText(), DEFAULTS) << round;
     const std::string kept = file + ".unreadable" + (round == 0 ? "" : "-" + std::to_string(round + 1));
@@ -244,7 +270,7 @@ TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
   std::ofstream(dir.path() + "/not-a-folder") << "x";
   setenv("HOME", (dir.path() + "/not-a-folder").c_str(), 1);
   testing::internal::CaptureStderr();
-  EXPECT_NO_THROW(Save::load());
+  EXPECT_NO_THROW(load());
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS);
   EXPECT_TRUE(Save::holdsUnsaved());
@@ -255,27 +281,21 @@ TEST_F(SaveTest, LoadGoesOnInMemoryWhenTheHomeCannotBeWritten) {
 // the file stays as it was, each cause is logged once and the player is told once;
 // the first write that works writes the newest slot.
 TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
-  Save::load();
+  load();
   Save::forgetRun();
   const std::string before = readText(file);
   auto logged = [] {
-    const std::string log = readText("errors.log");
-    size_t n = 0;
-    for (size_t at = log.find("The save could not be written"); at != std::string::npos;
-         at = log.find("The save could not be written", at + 1))
-      ++n;
-    return n;
+    return countOf(readText("errors.log"), "The save could not be written");
   };
   const size_t loggedBefore = logged();
 
-  const std::string temp = SharedObject::tempPath(file);
-  fs::create_directories(temp + "/in the way");
+  auto blocked = std::make_unique<BlockedSave>(testing_support::Blockage::FolderInTheWay);
   testing::internal::CaptureStderr();
   Save::slot().set("levelCount", 3);
   EXPECT_NO_THROW(Save::saveSettings());
   EXPECT_NO_THROW(Save::save(4, 2));
   Save::slot().set("levelCount", 0);
-  Save::load();
+  load();
   EXPECT_EQ(Save::slot().getInt("levelCount"), 3) << "a load takes the slot held, not the older file";
   EXPECT_EQ(Save::slot().getInt("curChapter"), 4);
   EXPECT_EQ(Save::slot().getInt("curLevel"), 2);
@@ -283,12 +303,12 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   EXPECT_EQ(logged(), loggedBefore + 1);
 
   // Another cause is logged too, but the player has been told already.
-  fs::remove_all(temp);
+  blocked.reset();
   fs::rename(fs::path(file).parent_path(), dir.path() + "/kept");
   std::ofstream(fs::path(file).parent_path()) << "a file where the folder was";
   Save::slot().set("levelCount", 5);
-  Save::saveSettings();
-  Save::saveSettings();
+  saveSettings();
+  saveSettings();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(logged(), loggedBefore + 2);
   EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::InTheWay);
@@ -297,7 +317,7 @@ TEST_F(SaveTest, SlotIsHeldInMemoryWhileWritesFail) {
   fs::remove(fs::path(file).parent_path());
   fs::rename(dir.path() + "/kept", fs::path(file).parent_path());
   EXPECT_EQ(readText(file), before);
-  Save::saveSettings();
+  saveSettings();
   EXPECT_FALSE(Save::holdsUnsaved());
   const auto text = fileText();
   ASSERT_TRUE(text);
@@ -408,21 +428,21 @@ TEST_P(ReadTrouble, NeitherTheFileNorTheRunsProgressIsLost) {
   const auto [trouble, when, then] = GetParam();
   Watchdog watchdog;
   // The player's save: five levels won, in French, two masks met.
-  Save::load();
+  load();
   Save::slot().set("levelCount", 5);
   Save::slot().set("record", Json::array({4, 9, 12, 3, 5}));
   Save::settings().set("lang", "fr");
   Save::addMask(CellType::IRON);
   Save::addMask(CellType::BROKEN);
-  Save::save(2, 1);
+  save(2, 1);
   if (when == When::AtStart) {
     Save::curSlot = nullptr;
     Save::forgetRun();
   } else {
-    Save::load();
+    load();
     Save::slot().set("levelCount", 6);
     Save::slot().set("record", Json::array({4, 9, 12, 3, 5, 8}));
-    Save::save(2, 2);
+    save(2, 2);
   }
   const std::string fileBytes = readText(file);
   (void)Save::takeWriteNotice();
@@ -437,7 +457,7 @@ TEST_P(ReadTrouble, NeitherTheFileNorTheRunsProgressIsLost) {
   }
   const std::string troubleBytes =
       !cannotBeOpened(trouble) && fs::is_regular_file(file, ec) ? readText(file) : std::string();
-  Save::load();  // the game starting, or the next level's screen
+  load();  // the game starting, or the next level's screen
   if (when == When::AtStart) {
     EXPECT_EQ(Save::stored(Save::curSlot), DEFAULTS) << "the run starts from the defaults";
   } else {
@@ -460,7 +480,8 @@ TEST_P(ReadTrouble, NeitherTheFileNorTheRunsProgressIsLost) {
     }
     EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
     // Progress of its own may have been in it only when it started the run.
-    EXPECT_EQ(Save::takeSetAsideNotice(), when == When::AtStart ? std::optional(kept.string()) : std::nullopt);
+    EXPECT_EQ(Save::takeSetAsideNotice(),
+              when == When::AtStart ? std::optional(Save::SetAside{kept.string(), true}) : std::nullopt);
   }
 
   // The run goes on: at the start a language chosen and a level won.
@@ -469,22 +490,22 @@ TEST_P(ReadTrouble, NeitherTheFileNorTheRunsProgressIsLost) {
     Save::slot().set("levelCount", 1);
     Save::slot().set("record", Json::array({7}));
     Save::addMask(CellType::AUTO);
-    Save::save(1, 2);
+    save(1, 2);
   }
   Save::settings().set("vol_music", 0.3);
-  Save::saveSettings();
+  saveSettings();
   path.clear();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(Save::takeWriteNotice(), std::nullopt) << "told once";
   if (cannotBeOpened(trouble)) EXPECT_EQ(readText(file), fileBytes) << "written over before it could be read";
 
   switch (then) {
-    case Then::NextLoad: Save::load(); break;
+    case Then::NextLoad: load(); break;
     case Then::SettingsSave:
       Save::settings().set("vol_music", 0.4);
-      Save::saveSettings();
+      saveSettings();
       break;
-    case Then::Quit: Save::endRun(); break;
+    case Then::Quit: Save::endRunNow(); break;
   }
   EXPECT_FALSE(Save::holdsUnsaved());
   const auto text = fileText();
@@ -521,9 +542,9 @@ INSTANTIATE_TEST_SUITE_P(
 // at again before every save: a good save put back meanwhile (a backup restored) is
 // taken, never set aside.
 TEST_F(SaveTest, AGoodSavePutBackBeforeTheRetryIsTaken) {
-  Save::load();
+  load();
   Save::slot().set("levelCount", 9);
-  Save::saveSettings();
+  saveSettings();
   const std::string good = readText(file);
   Save::curSlot = nullptr;
   Save::forgetRun();
@@ -531,15 +552,15 @@ TEST_F(SaveTest, AGoodSavePutBackBeforeTheRetryIsTaken) {
   auto blocked = std::make_unique<BlockedSave>(testing_support::Blockage::ReadOnlyFolder);
   if (!blocked->holds()) GTEST_SKIP() << "the folder cannot be made read-only here";
   testing::internal::CaptureStderr();
-  Save::load();
+  load();
   EXPECT_EQ(Save::fileState(), Save::FileState::Damaged);
   EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::Unreadable);
   Save::settings().set("lang", "de");
-  Save::saveSettings();
+  saveSettings();
   blocked.reset();
   std::ofstream(file, std::ios::binary) << good;
 
-  Save::saveSettings();
+  saveSettings();
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(Save::holdsUnsaved());
   EXPECT_FALSE(fs::exists(file + ".unreadable"));
@@ -551,34 +572,31 @@ TEST_F(SaveTest, AGoodSavePutBackBeforeTheRetryIsTaken) {
 
 // A trouble that starts again after a write worked is told again, and logged again.
 TEST_F(SaveTest, ATroubleThatComesBackIsToldAgain) {
-  Save::load();
+  load();
   testing::internal::CaptureStderr();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     {
       BlockedSave blocked(testing_support::Blockage::FolderInTheWay);
-      Save::saveSettings();
+      saveSettings();
       EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::InTheWay);
-      Save::saveSettings();
+      saveSettings();
       EXPECT_EQ(Save::takeWriteNotice(), std::nullopt);
     }
     // As the title's erase does.
     Save::reset();
-    Save::saveSettings();
+    saveSettings();
     EXPECT_FALSE(Save::holdsUnsaved());
   }
   testing::internal::GetCapturedStderr();
   const std::string log = readText("errors.log");
-  size_t n = 0;
-  for (size_t at = log.find("The save could not be written"); at != std::string::npos;
-       at = log.find("The save could not be written", at + 1))
-    ++n;
+  const size_t n = countOf(log, "The save could not be written");
   EXPECT_EQ(n, 2u) << log;
 }
 
 // Two copies of the game at once, each saving and loading: no save of either fails.
 TEST_F(SaveTest, TwoCopiesSavingAndLoadingAtOnceNeverFail) {
-  Save::load();
+  load();
   constexpr int kRounds = 2000;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -586,9 +604,9 @@ TEST_F(SaveTest, TwoCopiesSavingAndLoadingAtOnceNeverFail) {
     int failed = 0;
     for (int i = 0; i < rounds; ++i) {
       Save::slot().set("levelCount", i);
-      Save::saveSettings();
+      saveSettings();
       failed += Save::holdsUnsaved();
-      Save::load();
+      load();
       failed += Save::holdsUnsaved();
     }
     return failed;
@@ -621,15 +639,15 @@ TEST_F(SaveTest, ALoadInTheRunKeepsTheRunsSlot) {
     Save::curSlot = nullptr;
     Save::forgetRun();
     fs::remove_all(fs::path(file).parent_path());
-    Save::load();
+    load();
     Save::slot().set("levelCount", 12);
     Save::settings().set("lang", "fr");
-    Save::save(3, 7);
+    save(3, 7);
     const std::string written = readText(file);
     c.spoil(file);
     const std::string spoilt = readText(file);
     testing::internal::CaptureStderr();
-    Save::load();
+    load();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Save::slot().getInt("curChapter"), 3);
     EXPECT_EQ(Save::slot().getInt("curLevel"), 7);
@@ -643,19 +661,20 @@ TEST_F(SaveTest, ALoadInTheRunKeepsTheRunsSlot) {
   }
 }
 
-// A save folder that cannot be searched is named as the folder that refused.
+// A save folder that cannot be searched is named as the folder that refused; the
+// file in it cannot be read for now, so nothing is written there.
 TEST_F(SaveTest, AFolderThatCannotBeSearchedIsNamed) {
-  Save::load();
+  load();
   const std::string folder = fs::path(file).parent_path().string();
   testing_support::BlockedSave blocked(testing_support::Blockage::UnsearchableFolder);
   if (!blocked.holds()) GTEST_SKIP() << "the folder's search bits cannot be taken away here";
   testing::internal::CaptureStderr();
-  Save::saveSettings();
+  saveSettings();
   testing::internal::GetCapturedStderr();
   const std::string log = readText("errors.log");
   EXPECT_NE(log.find("cannot search the folder " + folder + ": " + std::strerror(EACCES)), std::string::npos) << log;
   EXPECT_EQ(log.find("the folder " + file), std::string::npos) << log;
-  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::ReadOnly);
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::Unopened);
 }
 
 TEST(SaveTrouble, ComesFromTheSystemsErrorNumber) {
@@ -681,7 +700,7 @@ TEST_F(SaveTest, SavedTextIsQuotedInMessages) {
       {"eight megabytes", std::string(8 << 20, 'q'), "qqqq"},
       {"control bytes", "\x1B[31mred\x1B[0m\nnext line", "\\x1B[31mred\\x1B[0m\\nnext line"},
   };
-  Save::load();
+  load();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove("errors.log");
@@ -709,7 +728,7 @@ TEST_F(SaveTest, SavePathThatIsAFolderIsReportedAsOne) {
     EXPECT_EQ(std::string(e.what()), file + " is a folder, not a save file");
   }
   testing::internal::CaptureStderr();
-  Save::load();
+  load();
   testing::internal::GetCapturedStderr();
   EXPECT_NE(readText("errors.log").find("is a folder, not a save file"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(file + ".unreadable/inside")) << "what the folder held is kept";
@@ -717,7 +736,7 @@ TEST_F(SaveTest, SavePathThatIsAFolderIsReportedAsOne) {
 }
 
 TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
-  Save::load();
+  load();
   Save::settings().set("lang", "fr");
   Save::selectSavedLanguage();
   EXPECT_EQ(Language::currentLanguage, "fr");
@@ -736,6 +755,73 @@ TEST_F(SaveTest, SavedLanguageWithoutTableCountsAsNone) {
   Save::selectSavedLanguage();
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(Save::settings().isNull("lang")) << "a value that is no text names no language";
+}
+
+// A save refused for its size is told as such, once, and logged once however its
+// byte count changes from try to try.
+TEST_F(SaveTest, ASaveTooLargeIsToldAsSuchAndLoggedOnce) {
+  load();
+  testing::internal::CaptureStderr();
+  for (int round = 1; round <= 3; ++round) {
+    // Bytes that hardly compress, more of them at each try.
+    std::string noise;
+    uint32_t x = 7u * round;
+    while (noise.size() < SharedObject::MAX_FILE_BYTES + round * 1000)
+      noise += char('a' + ((x = x * 1103515245 + 12345) >> 24) % 26);
+    Save::slot().set("maskGallery", Json::array({noise}));
+    saveSettings();
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Save::takeWriteNotice(), Save::WriteTrouble::TooLarge);
+  const std::string log = readText("errors.log");
+  const size_t n = countOf(log, "more than a save file can be");
+  EXPECT_EQ(n, 1u) << log;
+}
+
+// The run's last word says what is true: a run that changed nothing leaves a file it
+// could not read as it was, and says so; one that did keeps its progress beside it.
+TEST_F(SaveTest, TheEndOfARunSaysWhatBecameOfItsProgress) {
+  load();
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed" : "nothing changed");
+    Save::curSlot = nullptr;
+    Save::forgetRun();
+    fs::remove("errors.log");
+    BlockedSave blocked(testing_support::Blockage::UnreadableFile);
+    if (!blocked.holds()) GTEST_SKIP() << "the file cannot be made unreadable here";
+    testing::internal::CaptureStderr();
+    load();
+    if (changed) {
+      Save::settings().set("vol_music", 0.3);
+      saveSettings();
+    }
+    Save::endRunNow();
+    testing::internal::GetCapturedStderr();
+    blocked.clear();
+    const std::string log = readText("errors.log");
+    EXPECT_EQ(log.find("is lost"), std::string::npos) << log;
+    EXPECT_EQ(log.find("left as it was") != std::string::npos, !changed) << log;
+    EXPECT_EQ(fs::exists(file + ".held"), changed);
+  }
+}
+
+// A damaged file set aside in the middle of a run that has progress of its own is
+// told as kept, and where, without saying the game starts anew.
+TEST_F(SaveTest, AFileSetAsideInTheRunIsToldAsKept) {
+  fs::create_directories(fs::path(file).parent_path());
+  std::ofstream(file, std::ios::binary) << "not zlib at all";
+  auto blocked = std::make_unique<BlockedSave>(testing_support::Blockage::UnreadableFile);
+  if (!blocked->holds()) GTEST_SKIP() << "the file cannot be made unreadable here";
+  testing::internal::CaptureStderr();
+  load();
+  Save::settings().set("lang", "de");
+  saveSettings();
+  blocked.reset();
+  saveSettings();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Save::takeSetAsideNotice(), std::optional(Save::SetAside{file + ".unreadable", false}));
+  EXPECT_EQ(readText(file + ".unreadable"), "not zlib at all");
+  EXPECT_EQ(Json::parse(*fileText())["settings"]["lang"], "de");
 }
 
 }  // namespace

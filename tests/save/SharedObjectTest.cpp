@@ -14,6 +14,7 @@
 #include "SharedObject.h"
 #include "Sys.h"
 #include "Tea.h"
+#include "TestDisk.h"
 
 using testing_support::TempWorkDir;
 namespace fs = std::filesystem;
@@ -129,14 +130,19 @@ TEST_F(SharedObjectTest, DamagedFilesFailWithoutGivingText) {
 TEST_F(SharedObjectTest, FailedWriteKeepsTheOldFile) {
   SharedObject::save("quillmere_masks", "good progress");
   const std::string before = readFile(file);
-  fs::create_directory(SharedObject::tempPath(file));  // the temporary file cannot be created
-  try {
-    SharedObject::save("quillmere_masks", "other");
-    ADD_FAILURE() << "the save did not fail";
-  } catch (const SharedObject::WriteError& e) {
-    EXPECT_EQ(e.code(), EISDIR) << e.what();
+  {
+    auto disk = std::make_shared<testing_support::TestDisk>();
+    disk->fail(testing_support::TestDisk::Call::Write, ENOSPC, SharedObject::tempPrefix(file));
+    testing_support::DiskInUse full(disk);
+    try {
+      SharedObject::save("quillmere_masks", "other");
+      ADD_FAILURE() << "the save did not fail";
+    } catch (const SharedObject::WriteError& e) {
+      EXPECT_EQ(e.code(), ENOSPC) << e.what();
+    }
   }
   EXPECT_EQ(readFile(file), before);
+  for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(entry.path(), file) << "a temporary file was left";
   EXPECT_EQ(SharedObject::restore("quillmere_masks"), "good progress");
 }
 

@@ -59,6 +59,7 @@ inline AppStateGame* game() {
 
 // The slot as the save file holds it.
 inline Json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   return text ? Json::parse(*text) : Json();
 }

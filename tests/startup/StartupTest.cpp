@@ -19,6 +19,7 @@
 #include "AppStateStartGame.h"
 #include "AppStateTitle.h"
 #include "GameError.h"
+#include "BlockedSave.h"
 #include "GameHarness.h"
 #include "Language.h"
 #include "Save.h"
@@ -36,6 +37,7 @@ using platform::KeyCode::ESCAPE;
 namespace {
 
 nlohmann::json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   if (!text) return nullptr;
   return nlohmann::json::parse(*text);
@@ -78,18 +80,15 @@ TEST(Startup, FirstRunChoosesALanguageThenTheTitleAndASecondRunGoesStraightThere
   ASSERT_TRUE(g.runUntilAt<AppStateTitle>(60));
 }
 
-// A save that cannot be written (a folder in the way of the file) keeps no player in
-// the chooser: the language chosen leads on to the title, where the player is told
-// in that language that progress is kept only until the game ends.
+// A save that cannot be written (a folder at every name its temporary file could
+// take) keeps no player in the chooser: the language chosen leads on to the title,
+// where the player is told in that language that progress is kept in memory.
 TEST(Startup, ChoosingALanguageWhenTheSaveCannotBeWrittenLeadsOnInThatLanguage) {
-  namespace fs = std::filesystem;
   GameHarness g;
   g.start();
   ASSERT_TRUE(g.runUntilAt<AppStateChooseLanguage>(60));
   g.h().runFor(1.0);  // the menu fades in
-  const fs::path file = fs::path(g.dir().path()) / "home/.config/quillmere_masks/quillmere_masks.sol";
-  ASSERT_TRUE(fs::remove(file));
-  fs::create_directories(file / "in-the-way");
+  testing_support::BlockedSave blocked(testing_support::Blockage::FolderInTheWay);
   g.h().keyPress(ENTER);
   ASSERT_TRUE(g.h().runUntil([&] { return g.at<AppStateTitle>() || g.at<AppStateError>(); }, 10));
   EXPECT_TRUE(g.at<AppStateTitle>());

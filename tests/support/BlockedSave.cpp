@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "SharedObject.h"
+#include "TestDisk.h"
 
 namespace testing_support {
 namespace {
@@ -33,35 +35,87 @@ bool setPermissionOverride(bool on) {
   return syscall(SYS_capset, &header, caps) == 0;
 }
 
-std::string tempOf(const std::string& file) { return SharedObject::tempPath(file); }
+// A call on the disk made with this thread's override lowered.
+template <class Call>
+auto withoutOverride(Call call) {
+  const bool lowered = setPermissionOverride(false);
+  auto result = call();
+  const int error = errno;
+  if (lowered) setPermissionOverride(true);
+  errno = error;
+  return result;
+}
+
+// The real disk as a user without root's override sees it: the save's work runs on
+// a thread of its own, whose override is lowered for each call it makes.
+class WithoutOverride : public SaveDisk {
+public:
+  int stat(const std::string& p, struct stat& i) override { return withoutOverride([&] { return SaveDisk::stat(p, i); }); }
+  int lstat(const std::string& p, struct stat& i) override { return withoutOverride([&] { return SaveDisk::lstat(p, i); }); }
+  int open(const std::string& p, int f, mode_t m) override { return withoutOverride([&] { return SaveDisk::open(p, f, m); }); }
+  int rename(const std::string& a, const std::string& b) override {
+    return withoutOverride([&] { return SaveDisk::rename(a, b); });
+  }
+  int renameNoReplace(const std::string& a, const std::string& b) override {
+    return withoutOverride([&] { return SaveDisk::renameNoReplace(a, b); });
+  }
+  int link(const std::string& a, const std::string& b) override { return withoutOverride([&] { return SaveDisk::link(a, b); }); }
+  int unlink(const std::string& p) override { return withoutOverride([&] { return SaveDisk::unlink(p); }); }
+  int mkdir(const std::string& p, mode_t m) override { return withoutOverride([&] { return SaveDisk::mkdir(p, m); }); }
+  std::optional<std::string> readlink(const std::string& p) override {
+    return withoutOverride([&] { return SaveDisk::readlink(p); });
+  }
+  std::optional<std::vector<std::string>> list(const std::string& f, size_t n) override {
+    return withoutOverride([&] { return SaveDisk::list(f, n); });
+  }
+
+};
+
+// The one number a blocked disk gives every temporary file.
+constexpr std::uint64_t kNumber = 0x5ca1ab1e;
+
+std::string numbered(const std::string& file) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(kNumber));
+  return SharedObject::tempPrefix(file) + digits;
+}
 
 }  // namespace
 
 BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
+  Save::awaitFileWork();
   const std::string file = SharedObject::getFilePath(Save::name);
   folder_ = fs::path(file).parent_path().string();
   if (!fs::is_directory(folder_)) throw std::logic_error("no save folder to block at " + folder_);
-  const auto refuseWriting = [this] {
+  const auto lowerOverride = [this] {
+    lowered_ = setPermissionOverride(false);
+    disk_ = std::make_unique<DiskInUse>(std::make_shared<WithoutOverride>());
+  };
+  const auto refuseWriting = [&] {
     fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    lowered_ = setPermissionOverride(false);
+    lowerOverride();
   };
   switch (kind) {
     case Blockage::ReadOnlyFolder:
       refuseWriting();
       break;
-    case Blockage::FullDisk:
-      // Without the device a link would only lead a write to create it.
-      fs::remove(tempOf(file));
-      if (fs::exists("/dev/full")) fs::create_symlink("/dev/full", tempOf(file));
-      // The game removes a temporary file it could not fill: the folder keeps it.
-      refuseWriting();
+    case Blockage::FullDisk: {
+      auto disk = std::make_shared<TestDisk>();
+      disk->fail(TestDisk::Call::Write, ENOSPC, SharedObject::tempPrefix(""));
+      disk_ = std::make_unique<DiskInUse>(disk);
       break;
-    case Blockage::FolderInTheWay:
+    }
+    case Blockage::FolderInTheWay: {
       // A folder with something in it: a load's clean-up does not remove it either.
-      fs::create_directories(tempOf(file));
-      std::ofstream(tempOf(file) + "/in the way") << "x";
+      inTheWay_ = numbered(file);
+      fs::create_directories(inTheWay_);
+      std::ofstream(inTheWay_ + "/in the way") << "x";
+      auto disk = std::make_shared<TestDisk>();
+      disk->sameNumbers(kNumber);
+      disk_ = std::make_unique<DiskInUse>(disk);
       break;
+    }
     case Blockage::FolderIsAFile:
       fs::rename(folder_, folder_ + ".kept");
       std::ofstream(folder_) << "not a folder";
@@ -73,11 +127,11 @@ BlockedSave::BlockedSave(Blockage kind) : kind_(kind) {
     case Blockage::UnsearchableFolder:
       fs::permissions(folder_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                       fs::perm_options::remove);
-      lowered_ = setPermissionOverride(false);
+      lowerOverride();
       break;
     case Blockage::UnreadableFile:
       if (fs::exists(file)) fs::permissions(file, fs::perms::none);
-      lowered_ = setPermissionOverride(false);
+      lowerOverride();
       break;
     case Blockage::NoDescriptorsLeft: {
 #if defined(__SANITIZE_ADDRESS__)
@@ -122,10 +176,10 @@ bool BlockedSave::holds() const {
     ::close(fd);
     return false;
   }
-  if (kind_ != Blockage::ReadOnlyFolder && kind_ != Blockage::FullDisk) return true;
+  if (kind_ != Blockage::ReadOnlyFolder) return true;
   const std::string probe = folder_ + "/probe";
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return kind_ == Blockage::ReadOnlyFolder || fs::is_symlink(tempOf(folder_ + "/" + Save::name + ".sol"));
+  if (fd < 0) return true;
   ::close(fd);
   ::unlink(probe.c_str());
   return false;
@@ -141,6 +195,7 @@ BlockedSave::~BlockedSave() {
 void BlockedSave::clear() {
   if (!blocked_) return;
   blocked_ = false;
+  disk_.reset();
   if (lowered_) setPermissionOverride(true);
   lowered_ = false;
   const std::string file = (fs::path(folder_) / (Save::name + ".sol")).string();
@@ -149,11 +204,9 @@ void BlockedSave::clear() {
       fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
       break;
     case Blockage::FullDisk:
-      fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
-      fs::remove(tempOf(file));
       break;
     case Blockage::FolderInTheWay:
-      fs::remove_all(tempOf(file));
+      fs::remove_all(inTheWay_);
       break;
     case Blockage::FolderIsAFile:
       fs::remove(folder_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,10 @@ namespace testing_support {
 // The ways a player's save folder refuses a save, made real on this machine for as
 // long as a BlockedSave lives (or until clear()):
 // - ReadOnlyFolder: the save folder allows no writing;
-// - FullDisk: every write into this process's temporary save file finds no space left
-//   (it leads to /dev/full, in a folder that keeps it there);
-// - FolderInTheWay: a folder stands where the temporary file would be written;
+// - FullDisk: every write into a temporary save file finds no space left (the save's
+//   disk is a TestDisk meanwhile);
+// - FolderInTheWay: a folder stands at every name the temporary file could take
+//   (the disk hands out one number only meanwhile);
 // - FolderIsAFile: a file has taken the save folder's place (the folder and its
 //   save are kept aside meanwhile);
 // - UnreadableInReadOnlyFolder: the save file allows no reading, in a save folder
@@ -23,7 +25,8 @@ namespace testing_support {
 // - NoDescriptorsLeft: the process has used up the file descriptors it may open
 //   (never made under the sanitizers, whose runtime needs descriptors of its own).
 // The save folder is that of the current HOME and must exist already. A test run
-// as root has its permission override lowered on this thread while a folder or
+// as root has its permission override lowered on this thread (and on the save's own
+// thread for each call it makes on the disk) while a folder or
 // file refuses it, since root would read and write there anyway.
 enum class Blockage {
   ReadOnlyFolder,
@@ -63,6 +66,9 @@ private:
   // NoDescriptorsLeft: the descriptors taken, and the limit they were taken under.
   std::vector<int> taken_;
   unsigned long long openLimit_ = 0;
+  // FullDisk, FolderInTheWay: the disk in the save's place, and the folder in the way.
+  std::unique_ptr<class DiskInUse> disk_;
+  std::string inTheWay_;
 };
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "Save.h"
 #include "platform/Clock.h"
 #include "platform/DisplayObject.h"
 #include "platform/Input.h"
@@ -50,8 +51,12 @@ void Harness::step(int frames, double fps) {
       loggedRate_ = fps;
       ++log_->frames;
     }
+    // Each frame begins and ends with the save's file work done, unless a test
+    // holds the disk back on purpose: frames never wait on it in the game either.
+    Save::awaitFileWork();
     Clock::advance(1.0 / fps);
     Lib::runFrame();
+    Save::awaitFileWork();
   }
 }
 

@@ -39,6 +39,7 @@ struct Outcome {
 Outcome outcome(GameHarness& g) {
   Outcome o;
   o.screen = App::instance && App::instance->state ? typeid(*App::instance->state).name() : "none";
+  Save::awaitFileWork();
   o.save = SharedObject::restore(Save::name).value_or("");
   o.frame = g.h().pixels();
   return o;

@@ -34,6 +34,7 @@ inline const char* stateName(const TitleStates& s) {
 }
 
 inline nlohmann::json savedSlot() {
+  Save::awaitFileWork();  // what the game has asked to write is written
   auto text = SharedObject::restore(Save::name);
   if (!text) return nullptr;
   return nlohmann::json::parse(*text);
