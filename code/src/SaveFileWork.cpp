@@ -1,5 +1,9 @@
 #include "SaveFileWork.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <atomic>
 #include <new>
 
 #include "Save.h"
@@ -50,18 +54,54 @@ std::optional<Held> readHeld(SaveFileWork::Outcome& out) {
   }
 }
 
+// The descriptor of the turn held now, or -1.
+std::atomic<int> turnHeld{-1};
+
+// Two copies of the game take turns at the file: from the look to the write each
+// holds the lock of "<file>.lock", so neither writes over what the other has just
+// written without joining it. Where no lock can be had (a folder that refuses
+// writing, something else at that name) the work goes on without one. Waiting for
+// the other copy's turn waits on this thread only.
+class Turn {
+public:
+  Turn() {
+    const std::string path = SharedObject::getFilePath(Save::name) + ".lock";
+    const auto disk = SaveDisk::current();
+    fd_ = disk->open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    turnHeld = fd_;
+    struct stat info {};
+    if (disk->fstat(fd_, info) != 0 || !S_ISREG(info.st_mode) || disk->flock(fd_, LOCK_EX) != 0) {
+      turnHeld = -1;
+      disk->close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~Turn() {
+    if (fd_ < 0) return;
+    turnHeld = -1;
+    SaveDisk::current()->close(fd_);
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+
+private:
+  int fd_ = -1;
+};
+
 }  // namespace
+
+void SaveFileWork::dropTurnAfterFork() {
+  // The child's copy of the descriptor would hold the parent's turn for as long as
+  // the child lives.
+  const int fd = turnHeld.exchange(-1);
+  if (fd >= 0) ::close(fd);
+}
 
 std::string SaveFileWork::heldPath() { return SharedObject::getFilePath(Save::name) + ".held"; }
 
 void SaveFileWork::look(const Request& request, Outcome& out) {
   const std::string path = SharedObject::getFilePath(Save::name);
-  // The folder comes into being with the first look, where it can; where it
-  // cannot, the file is not there either, and the first write says why.
-  try {
-    SharedObject::checkDir(path);
-  } catch (const SharedObject::WriteError&) {
-  }
   SharedObject::removeLeftovers(SharedObject::writeTarget(path));
   try {
     auto bytes = SharedObject::readBytes(path);
@@ -143,6 +183,13 @@ SaveFileWork::Outcome SaveFileWork::run(const Request& request) {
   Outcome out;
   out.run = request.run;
   out.erases = request.erases;
+  // The folder comes into being with the first look, where it can; where it
+  // cannot, the file is not there either, and the first write says why.
+  try {
+    SharedObject::checkDir(SharedObject::getFilePath(Save::name));
+  } catch (const SharedObject::WriteError&) {
+  }
+  const Turn turn;
   look(request, out);
   const bool blocked = out.found == Found::Unopened || (out.found == Found::Damaged && out.setAsideFailed);
   if (blocked) {

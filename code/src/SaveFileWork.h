@@ -11,7 +11,8 @@
 // read and is no save; leaves a file it cannot open where it is; joins into the slot
 // it writes the progress of a file some other copy changed and of a slot an earlier
 // run kept beside the file; writes; and when a write fails, looks at the path again
-// and tries once more when what stood in the way could be set aside. It holds no
+// and tries once more when what stood in the way could be set aside. Two copies of
+// the game take turns at this, through a lock beside the file. It holds no
 // state of its own between requests: the run's owner (`Save`) decides what to ask.
 class SaveFileWork {
 public:
@@ -76,6 +77,9 @@ public:
   static Outcome run(const Request& request);
   // Where a slot that could not go into the file is kept until the file reads.
   static std::string heldPath();
+  // In a child process just forked: lets go of the turn at the file the parent's
+  // work holds now.
+  static void dropTurnAfterFork();
 
 private:
   static void look(const Request& request, Outcome& out);

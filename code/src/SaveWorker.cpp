@@ -46,6 +46,7 @@ void work(Shared* s) {
 void beforeFork() { shared->lock.lock(); }
 void afterForkInParent() { shared->lock.unlock(); }
 void afterForkInChild() {
+  SaveFileWork::dropTurnAfterFork();
   auto* fresh = new Shared;
   fresh->next = shared->current ? shared->current : shared->next;
   fresh->done = shared->done;

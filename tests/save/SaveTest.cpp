@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "BlockedSave.h"
 #include "Harness.h"
@@ -594,16 +597,23 @@ TEST_F(SaveTest, ATroubleThatComesBackIsToldAgain) {
   EXPECT_EQ(n, 2u) << log;
 }
 
-// Two copies of the game at once, each saving and loading: no save of either fails.
+// Two copies of the game at once, each saving and loading: no save of either fails,
+// and neither takes back what the other wrote, even when both write in the same
+// instant: every mask either met is in the file at the end.
 TEST_F(SaveTest, TwoCopiesSavingAndLoadingAtOnceNeverFail) {
   load();
-  constexpr int kRounds = 2000;
+  constexpr int kRounds = 2000, kMaskEvery = 10;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  const auto play = [](int rounds) {
+  const auto play = [](int rounds, const std::string& copy) {
     int failed = 0;
     for (int i = 0; i < rounds; ++i) {
       Save::slot().set("levelCount", i);
+      if (i % kMaskEvery == 0) {
+        std::vector<std::string> gallery = Save::slot().getStringArray("maskGallery");
+        gallery.push_back(copy + std::to_string(i));
+        Save::slot().set("maskGallery", gallery);
+      }
       saveSettings();
       failed += Save::holdsUnsaved();
       load();
@@ -611,13 +621,47 @@ TEST_F(SaveTest, TwoCopiesSavingAndLoadingAtOnceNeverFail) {
     }
     return failed;
   };
-  if (child == 0) _exit(std::min(play(kRounds), 100));
-  const int failed = play(kRounds);
+  if (child == 0) _exit(std::min(play(kRounds, "child-"), 100));
+  const int failed = play(kRounds, "parent-");
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other copy's saves failed";
+
+  const auto text = SharedObject::restore(Save::name);
+  ASSERT_TRUE(text);
+  const auto inFile = Save::parse(*text);
+  ASSERT_TRUE(inFile);
+  std::set<std::string> gallery;
+  for (const auto& key : (*inFile)["maskGallery"]) gallery.insert(key.get<std::string>());
+  for (const std::string copy : {"child-", "parent-"})
+    for (int i = 0; i < kRounds; i += kMaskEvery)
+      EXPECT_TRUE(gallery.count(copy + std::to_string(i))) << copy << i << " was taken back";
+}
+
+// While another copy has its turn at the file, a save asked for waits for it and
+// joins what that copy wrote then.
+TEST_F(SaveTest, ASaveWaitsForAnotherCopysTurnAndJoinsWhatItWrote) {
+  load();
+  const int turn = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(turn, 0);
+  ASSERT_EQ(::flock(turn, LOCK_EX), 0);
+  Save::Json theirs = Save::curSlot;
+  Save::slot().set("maskGallery", Save::Json::array({"mine"}));
+  Save::saveSettings();
+  theirs["maskGallery"] = Save::Json::array({"theirs"});
+  theirs["levelCount"] = 4;
+  SharedObject::save(Save::name, Save::stored(theirs));
+  ::flock(turn, LOCK_UN);
+  ::close(turn);
+  Save::awaitFileWork();
+
+  const auto inFile = Save::parse(SharedObject::restore(Save::name).value_or(""));
+  ASSERT_TRUE(inFile);
+  EXPECT_EQ((*inFile)["maskGallery"], Save::Json::array({"theirs", "mine"}));
+  EXPECT_EQ((*inFile)["levelCount"], 4);
+  EXPECT_FALSE(Save::holdsUnsaved());
 }
 
 // In the middle of a run the slot in memory is the truth, with the place to continue
