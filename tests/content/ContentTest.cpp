@@ -171,9 +171,9 @@ std::vector<std::string> languageKeys() {
       "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
       "escape_quit", "activate", "activate_pair", "activate_instead", "find_pair", "found_all_masks", "gather", "backtostart", "timeup",
       "access_rainbow", "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive",
-      "tutorial_seenColorTwin", "tutorial_seenColorOther", "mode_weird", "mode_backtostart", "mode_pause",
-      "mode_pause_timeless", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow", "default_layout",
-      "default_key_mute"};
+      "tutorial_seenStartNoFire", "tutorial_seenColorTwin", "tutorial_seenColorOther", "mode_weird", "mode_backtostart",
+      "mode_pause", "mode_pause_timeless", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow",
+      "default_layout", "default_key_mute"};
   for (const char* level : {"easy", "medium", "hard"}) {
     keys.push_back(std::string("difficulty_") + level);
     keys.push_back(std::string("visual_mode_help_") + level);
@@ -322,8 +322,9 @@ TEST_F(Content, EveryTextWritesMaskNamesAsTheGalleryDoes) {
       {"fr", "play_shadow"},        {"fr", "outro/6/1"}};
   // Lines that name their mask, by its kind.
   const std::vector<std::pair<std::string, std::string>> naming = {
-      {"tutorial_seenStartActive", "start"}, {"desc_backtostart", "start"},
-      {"gallery_desc_backtostart-2", "start"}, {"goal_rainbow", "rainbow"}, {"goal_shadow", "shadow"},
+      {"tutorial_seenStartActive", "start"}, {"tutorial_seenStartNoFire", "start"},
+      {"desc_backtostart", "start"},         {"gallery_desc_backtostart-2", "start"},
+      {"goal_rainbow", "rainbow"},           {"goal_shadow", "shadow"},
       {"intro_rainbow-2", "rainbow"},        {"intro_shadow-2", "shadow"}, {"desc_rotate", "rotate"},
       {"desc_auto", "auto"},                 {"desc_iron", "iron"},       {"desc_rainbow", "rainbow"},
       {"desc_shadow", "shadow"},             {"desc_eject", "eject"},     {"desc_pause", "pause"}};
