@@ -299,15 +299,29 @@ private:
   // The info line at its own fade, under the curtain.
   void showInfo();
   // Writes the line at the top, within the room the goal in the corner and the mask
-  // below leave: in the largest font in which each line holds whole sentences (a
-  // line may end after a colon too); where no font can, in the screen's large font
-  // broken into as many lines as that room holds, or in a smaller font when it
-  // cannot hold them; made smaller only when even the smallest font's lines do not
-  // fit.
+  // below leave, with whole sentences to a line (a line may end after a colon too):
+  // in the font chosen for the line in this language, or a smaller one where that
+  // font cannot hold the text so; where no font can, broken into as many lines as
+  // the room holds in the chosen font, or a smaller one when it cannot hold them;
+  // made smaller only when even the smallest font's lines do not fit.
   void writeInfo(const std::string& text);
+  // One font for every line of play, so the line keeps its size from hint to hint:
+  // the largest in which each of them that any font holds with whole sentences to a
+  // line is held so. Chosen again when the language changes.
+  void chooseInfoFont();
+  // The texts the top shows in play: the hints, the cells' effects, the gallery's
+  // news, in the current language.
+  static std::vector<std::string> linesOfPlay();
+  // `text` with whole sentences to a line in `font`, when its lines then fit the
+  // line's room and depth.
+  std::optional<std::string> wholeLines(const platform::PxBitmapFontPtr& font, const std::string& text) const;
+  // How many lines of `font` the room above the mask holds (at least one).
+  int infoLinesIn(const platform::PxBitmapFontPtr& font) const;
   // The width the line at the top may take, centred between the goal's icon, label
   // and fire count and their mirror image.
   double infoRoom() const;
+  // Every label the goal under its icon may show, in the current language.
+  static std::vector<std::string> goalLabels();
   // The keyboard's and the stick's step towards one side.
   void directionStep(MOVE direction);
   // One stick direction: a step in play, or through the escape menu.
@@ -359,8 +373,12 @@ private:
   // The lowest the line at the top may reach: above the mask, and the larger face
   // of a new mask's introduction.
   double infoBottom_ = 0;
-  // The fonts the line at the top may take, the screen's large font first.
+  // The fonts the line at the top may take, the screen's large font first, and the
+  // one chosen for the lines of play, for the language and room it was chosen in.
   std::vector<platform::PxBitmapFontPtr> infoFonts_;
+  size_t infoFont_ = 0;
+  std::optional<std::string> infoLanguage_;
+  double infoRoom_ = 0;
   // The proxy whose alpha fades the info line on show; null when none shows.
   platform::SpritePtr infoFade_;
 };

@@ -65,7 +65,9 @@ void AppStateGame::arrive(const platform::SpritePtr& slide) {
   switch (cell.type.index()) {
     case CellType::START:
       if (!playRainbow && gathering && raiseHint("seenStart")) {
-        hint(text("tutorial_seenStartActive"));
+        // Where the level holds no fire, the Sun ends it as soon as the colours
+        // are paired.
+        hint(text(requiredFire > 0 ? "tutorial_seenStartActive" : "tutorial_seenStartNoFire"));
         activateHelp();
         return;
       }

@@ -252,6 +252,15 @@ void AppStateGame::removeCurrentFlame() { flame->off(); }
 
 // --- The overlays ---
 
+std::vector<std::string> AppStateGame::goalLabels() {
+  std::vector<std::string> labels = Language::getArray("tutorial_seenStart").value_or(std::vector<std::string>{});
+  const std::string gather = Language::get("gather").value_or("");
+  labels.push_back(gather.substr(0, gather.find('\n')));
+  for (const char* key : {"backtostart", "goal_rainbow", "goal_shadow"})
+    labels.push_back(Language::get(key).value_or(""));
+  return labels;
+}
+
 void AppStateGame::updateSmallMap(bool red) {
   const auto& T = target_1;
   constexpr int textWidth = 200;

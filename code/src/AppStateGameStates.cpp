@@ -273,45 +273,91 @@ void AppStateGame::showInfo() {
 
 double AppStateGame::infoRoom() const {
   constexpr double clearance = 8;
-  const auto rightOf = [](const TextBox& box) {
-    return box.txt ? box.x + (box.txt->fieldWidth() + box.txt->textWidth()) / 2 : 0.0;
-  };
-  // The fire count may come and grow while a line stands: room is kept for two
-  // figures beside the icon.
+  // Room is kept for the widest label the goal shows (centred under its icon) and
+  // for two figures of the fire count beside the icon, which may come and grow
+  // while a line stands: the line's room, and so its breaks, stay whatever the goal
+  // says.
+  double label = 0;
+  for (const std::string& goal : goalLabels()) label = std::max(label, TextBox::widthOf(curTargetText->font, goal));
   platform::PxTextField count(rqText->font);
   count.setText("88");
   const double iconRight = target_1->x + target_1->width() / 2;
-  const double goalRight = std::max({iconRight + 8 + count.textWidth(), rightOf(*curTargetText), iconRight});
+  const double goalRight = std::max({iconRight + 8 + count.textWidth(), target_1->x + label / 2, iconRight});
   return std::max(0.0, app->stageWidth - 2 * (goalRight + clearance));
 }
 
+std::vector<std::string> AppStateGame::linesOfPlay() {
+  std::vector<std::string> lines;
+  for (const char* list : {"tutorial_seenStart", "tutorial_seenNeutral", "tutorial_seenColor", "tutorial_seenMean",
+                           "mode_broken"})
+    for (std::string& text : Language::getArray(list).value_or(std::vector<std::string>{}))
+      lines.push_back(std::move(text));
+  for (const char* key : {"tutorial_seenStartActive", "tutorial_seenStartNoFire", "tutorial_seenColorTwin",
+                          "tutorial_seenColorOther", "mode_weird", "mode_backtostart", "mode_pause",
+                          "mode_pause_timeless", "mode_iron", "mode_iron_ok", "gallery_add"})
+    lines.push_back(Language::get(key).value_or(""));
+  return lines;
+}
+
+void AppStateGame::chooseInfoFont() {
+  infoLanguage_ = Language::currentLanguage.value_or("");
+  infoRoom_ = infoRoom();
+  const std::vector<std::string> lines = linesOfPlay();
+  std::vector<std::vector<bool>> whole(infoFonts_.size());
+  for (size_t i = 0; i < infoFonts_.size(); ++i)
+    for (const std::string& line : lines) whole[i].push_back(wholeLines(infoFonts_[i], line).has_value());
+  // The first font that holds whole every line some font holds so; the smallest
+  // where no font holds them all.
+  infoFont_ = infoFonts_.size() - 1;
+  for (size_t i = 0; i < infoFonts_.size(); ++i) {
+    bool all = true;
+    for (size_t n = 0; n < lines.size() && all; ++n) {
+      bool some = false;
+      for (const auto& held : whole) some = some || held[n];
+      all = whole[i][n] || !some;
+    }
+    if (all) {
+      infoFont_ = i;
+      break;
+    }
+  }
+}
+
+int AppStateGame::infoLinesIn(const platform::PxBitmapFontPtr& font) const {
+  return std::max(1, int((infoBottom_ - infoY_) / font->lineHeight()));
+}
+
+std::optional<std::string> AppStateGame::wholeLines(const platform::PxBitmapFontPtr& font,
+                                                    const std::string& text) const {
+  const int most = infoLinesIn(font);
+  std::string lines = TextBox::wrap(font, text, infoRoom_, most, TextBox::BreakAt::SentenceEnd);
+  if (TextBox::widthOf(font, lines) > infoRoom_ || std::count(lines.begin(), lines.end(), '\n') >= most)
+    return std::nullopt;
+  return lines;
+}
+
 void AppStateGame::writeInfo(const std::string& text) {
-  const double room = infoRoom();
+  if (!infoLanguage_ || *infoLanguage_ != Language::currentLanguage.value_or("")) chooseInfoFont();
+  const double room = infoRoom_;
   const double depth = infoBottom_ - infoY_;
-  const auto linesIn = [depth](const platform::PxBitmapFontPtr& font) {
-    return std::max(1, int(depth / font->lineHeight()));
-  };
-  const auto count = [](const std::string& lines) { return int(std::count(lines.begin(), lines.end(), '\n')) + 1; };
-  // Whole sentences (or what follows a colon) to a line in the first font whose
-  // lines then fit; failing that, the first font whose lines fit both ways, broken
-  // where they must; failing that, the one whose letters stay largest once made
-  // small enough.
+  // Whole sentences (or what follows a colon) to a line in the font chosen for the
+  // line, or in the first smaller one that holds them so; failing that, the first
+  // of those whose lines fit both ways, broken where they must; failing that, the
+  // one whose letters stay largest once made small enough.
   std::string best;
   platform::PxBitmapFontPtr bestFont;
   double bestScale = 0;
-  for (size_t i = 0; i < infoFonts_.size() && !bestFont; ++i) {
-    const platform::PxBitmapFontPtr& font = infoFonts_[i];
-    const std::string whole = TextBox::wrap(font, text, room, linesIn(font), TextBox::BreakAt::SentenceEnd);
-    if (TextBox::widthOf(font, whole) <= room && count(whole) <= linesIn(font)) {
-      best = whole;
-      bestFont = font;
+  for (size_t i = infoFont_; i < infoFonts_.size() && !bestFont; ++i) {
+    if (std::optional<std::string> whole = wholeLines(infoFonts_[i], text)) {
+      best = std::move(*whole);
+      bestFont = infoFonts_[i];
       bestScale = 1;
     }
   }
-  for (size_t i = 0; i < infoFonts_.size() && bestScale < 1; ++i) {
+  for (size_t i = infoFont_; i < infoFonts_.size() && bestScale < 1; ++i) {
     const platform::PxBitmapFontPtr& font = infoFonts_[i];
-    const std::string fitted = TextBox::wrap(font, text, room, linesIn(font));
-    const double high = double(count(fitted)) * font->lineHeight();
+    const std::string fitted = TextBox::wrap(font, text, room, infoLinesIn(font));
+    const double high = double(std::count(fitted.begin(), fitted.end(), '\n') + 1) * font->lineHeight();
     const double wide = TextBox::widthOf(font, fitted);
     const double k = std::max(0.0, std::min({1.0, wide > 0 ? room / wide : 1.0, depth / high}));
     if (!bestFont || k >= 1 || k * font->lineHeight() > bestScale * bestFont->lineHeight()) {

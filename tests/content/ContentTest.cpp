@@ -171,9 +171,9 @@ std::vector<std::string> languageKeys() {
       "performance_better", "performance_same", "performance_worse", "escape_continue", "escape_back", "escape_abandon",
       "escape_quit", "activate", "activate_pair", "activate_instead", "find_pair", "found_all_masks", "gather", "backtostart", "timeup",
       "access_rainbow", "access_shadow", "introducing", "gallery_add", "tutorial_firstStep", "tutorial_seenStartActive",
-      "tutorial_seenColorTwin", "tutorial_seenColorOther", "mode_weird", "mode_backtostart", "mode_pause",
-      "mode_pause_timeless", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow", "default_layout",
-      "default_key_mute"};
+      "tutorial_seenStartNoFire", "tutorial_seenColorTwin", "tutorial_seenColorOther", "mode_weird", "mode_backtostart",
+      "mode_pause", "mode_pause_timeless", "mode_iron", "mode_iron_ok", "mode_eject", "goal_rainbow", "goal_shadow",
+      "default_layout", "default_key_mute"};
   for (const char* level : {"easy", "medium", "hard"}) {
     keys.push_back(std::string("difficulty_") + level);
     keys.push_back(std::string("visual_mode_help_") + level);
@@ -291,7 +291,8 @@ TEST_F(Content, OnlyThePauseMaskSleeps) {
 // by a name of the text's own ("the sun mask", "le masque arc-en-ciel", "die
 // Sonnenmaske"); a mask spoken of as one of many ("a spiral", "this mask") stays a
 // common noun, and so does the thing a mask is named after where a line means the
-// thing itself.
+// thing itself. The Sun is never one of many ("a sun", "un soleil", "einer Sonne"),
+// though a level may hold several: every way leads back to the Sun.
 TEST_F(Content, EveryTextWritesMaskNamesAsTheGalleryDoes) {
   struct Articles {
     const char* code;
@@ -321,7 +322,9 @@ TEST_F(Content, EveryTextWritesMaskNamesAsTheGalleryDoes) {
       {"fr", "play_shadow"},        {"fr", "outro/6/1"}};
   // Lines that name their mask, by its kind.
   const std::vector<std::pair<std::string, std::string>> naming = {
-      {"tutorial_seenStartActive", "start"}, {"goal_rainbow", "rainbow"}, {"goal_shadow", "shadow"},
+      {"tutorial_seenStartActive", "start"}, {"tutorial_seenStartNoFire", "start"},
+      {"desc_backtostart", "start"},         {"gallery_desc_backtostart-2", "start"},
+      {"goal_rainbow", "rainbow"},           {"goal_shadow", "shadow"},
       {"intro_rainbow-2", "rainbow"},        {"intro_shadow-2", "shadow"}, {"desc_rotate", "rotate"},
       {"desc_auto", "auto"},                 {"desc_iron", "iron"},       {"desc_rainbow", "rainbow"},
       {"desc_shadow", "shadow"},             {"desc_eject", "eject"},     {"desc_pause", "pause"}};
@@ -363,6 +366,9 @@ TEST_F(Content, EveryTextWritesMaskNamesAsTheGalleryDoes) {
         const std::u32string sought = lower(name);
         for (size_t at = lowered.find(sought); at != std::u32string::npos; at = lowered.find(sought, at + 1)) {
           const size_t end = at + name.size();
+          const bool word = (at == 0 || !isLetter(text[at - 1])) && (end == text.size() || !isLetter(text[end]));
+          if (kind == "start" && word && !afterArticle(lowered, at))
+            ADD_FAILURE() << key << "=" << value << " speaks of the Sun as one of many";
           if (!afterArticle(lowered, at) || (end < text.size() && isLetter(text[end]))) continue;
           if (things.count({code, key})) continue;
           named.insert({key, kind});

@@ -15,6 +15,7 @@
 #include "GameTestSupport.h"
 
 #include <map>
+#include <optional>
 
 #include "DesktopSizes.h"
 
@@ -89,14 +90,22 @@ bool endsClause(std::string line) {
          line.ends_with(":");
 }
 
+// Whether a clause ends where `line` meets `next`, the first letter after the space:
+// an ellipsis before a word in lower case pauses inside its sentence.
+bool endsClauseBefore(const std::string& line, char next) {
+  const bool ellipsis = line.ends_with("...") || line.ends_with("\u2026");
+  return endsClause(line) && !(ellipsis && next >= 'a' && next <= 'z');
+}
+
 // `text`'s clauses, line by line: its own lines cut after each clause's end.
 std::vector<std::vector<std::string>> clausesOf(const std::string& text) {
   std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
       lines.emplace_back(1);
-    } else if (text[i] == ' ' && !lines.back().back().empty() && endsClause(lines.back().back()) &&
-               i + 1 < text.size() && std::string(":;!?").find(text[i + 1]) == std::string::npos) {
+    } else if (text[i] == ' ' && !lines.back().back().empty() && i + 1 < text.size() &&
+               endsClauseBefore(lines.back().back(), text[i + 1]) &&
+               std::string(":;!?").find(text[i + 1]) == std::string::npos) {
       lines.back().emplace_back();
     } else {
       lines.back().back() += text[i];
@@ -110,7 +119,7 @@ std::vector<std::vector<std::string>> clausesOf(const std::string& text) {
 bool breaksBetweenClauses(const std::string& text, const std::string& shown) {
   for (size_t i = 0, j = 0; j < shown.size(); ++i, ++j) {
     if (shown[j] != '\n' || (i < text.size() && text[i] == '\n')) continue;
-    if (!endsClause(shown.substr(0, j))) return false;
+    if (!endsClauseBefore(shown.substr(0, j), j + 1 < shown.size() ? shown[j + 1] : '\0')) return false;
     while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
   }
   return true;
@@ -342,60 +351,83 @@ TEST_P(Layout, EverySketchStandsClearOfEveryText) {
 // Every line the top shows, in every language, stands clear of the goal in the
 // corner (its icon, its label and the fire count), of the upper sketch and of the
 // mask, whole and at a size that reads. So does a new mask's name over its face,
-// and its description under it. Where the room above the mask holds the line with
-// whole sentences to a line (or a line ending after a colon) in the large font or a
-// smaller one, it is not broken inside a sentence.
+// and its description under it.
+//
+// Each keeps whole sentences to a line (a line may end after a colon too), in one
+// font for every line of play: the largest of the fonts the line may take in which
+// each of them that any of those fonts holds so is held so, 8 px clear of the goal
+// in any of its states and of its mirror image, and 8 px above the larger face of a
+// new mask's introduction. A sentence no font holds whole in that room is broken;
+// those are listed below, and the list is exact.
 TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
   toTitle({{"difficultyLevel", Com::MEDIUM}, {"visualMode", Com::EASY}});
   auto* s = playLevel(4, 1);
   ASSERT_NE(s, nullptr);
   const Rectangle upper = sketches(*s).at("upper");
   const Rectangle mask = laidOut(*s->curMask);
-  std::vector<std::string> keys = {"gallery_add", "mode_iron", "mode_iron_ok", "mode_weird", "mode_backtostart",
-                                   "mode_pause", "mode_pause_timeless", "tutorial_seenStartActive",
-                                   "tutorial_seenColorTwin", "tutorial_seenColorOther"};
-  for (const char* list : {"tutorial_seenStart", "tutorial_seenColor", "tutorial_seenMean", "tutorial_seenNeutral",
-                           "mode_broken"})
-    for (size_t i = 1; i <= Language::getArray(list).value_or(std::vector<std::string>{}).size(); ++i)
-      keys.push_back(std::string(list) + "-" + std::to_string(i));
+  constexpr double clearance = 8;
+  const platform::TileSprite face(*s->uilayer, App::HD ? "HD_neutral_mask" : "neutral_mask_hd");
+  const double lowest = std::floor(s->app->centerY - face.height() / 2 - clearance);
   // The fonts the line may take: the screen's large one and the smaller ones.
-  const std::vector<platform::PxBitmapFontPtr> fonts = {
-      s->textBox->font, TextBox::loadFont("assets/fonts/ubuntu_big_lowres.fnt", "assets/fonts/ubuntu_big_lowres_0.png"),
-      TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png")};
-  // The lines a tester saw broken inside a sentence where a smaller font keeps them
-  // whole.
-  const struct {
+  std::vector<platform::PxBitmapFontPtr> fonts = {s->textBox->font};
+  for (const char* name : {"ubuntu_big_lowres", "ubuntip"}) {
+    auto font =
+        TextBox::loadFont(std::string("assets/fonts/") + name + ".fnt", std::string("assets/fonts/") + name + "_0.png");
+    if (font->lineHeight() != fonts.back()->lineHeight()) fonts.push_back(font);
+  }
+  // The lines no font holds with whole sentences to a line, by screen, language and
+  // key: none at these screens. A line that would come here is to be shortened.
+  struct Broken {
     DesktopSize screen;
-    const char* lang;
-    const char* key;
-  } seenBroken[] = {{{1024, 768}, "de", "tutorial_seenNeutral-2"},
-                    {{1024, 768}, "fr", "tutorial_seenNeutral-2"},
-                    {{1024, 768}, "de", "mode_pause_timeless"},
-                    {{1280, 720}, "en", "tutorial_seenColorOther"}};
+    std::string lang, key;
+  };
+  const std::vector<Broken> brokenEverywhere = {};
+  const auto listed = [&](const std::string& lang, const std::string& key) {
+    return std::any_of(brokenEverywhere.begin(), brokenEverywhere.end(), [&](const Broken& b) {
+      return b.screen.width == GetParam().width && b.screen.height == GetParam().height && b.lang == lang &&
+             b.key == key;
+    });
+  };
   for (const char* lang : {"fr", "de", "en"}) {  // English last, as the other tests expect
     SCOPED_TRACE(lang);
     Language::set(lang);
+    // Every line of play: the hints, the cells' effects and the gallery's news, all
+    // but the help line and the texts on black; then a new mask's name.
     std::vector<std::string> lines, names;
-    for (const std::string& key : keys) {
+    for (const auto& [key, value] : Language::langs.at(lang)) {
+      const bool top = key.starts_with("tutorial_seen") || key.starts_with("mode_") || key == "gallery_add";
+      if (!top || key == "mode_eject" || value.find_first_not_of("0123456789,") == std::string::npos) continue;
       lines.push_back(Language::get(key).value());
       names.push_back(key);
     }
-    for (const char* kind : {"weird", "madteleport", "backtostart", "teleport", "neutral"}) {
-      lines.push_back(Language::format(Language::get("introducing").value(),
-                                       Language::Values{{"n", Language::get(std::string("gallery_") + kind).value()}}));
-      names.push_back(std::string("introducing ") + kind);
+    const size_t ofPlay = lines.size();
+    for (const auto& [key, value] : Language::langs.at(lang)) {
+      if (!key.starts_with("gallery_") || key.starts_with("gallery_desc_") || key == "gallery_add") continue;
+      lines.push_back(Language::format(Language::get("introducing").value(), Language::Values{{"n", value}}));
+      names.push_back("introducing " + key);
     }
-    // The goal in the corner reaches this far right in either phase, its fire
+    // The goal in the corner reaches this far right in any of its states, its fire
     // count at two figures.
     double goalRight = 0;
-    for (const bool gathering : {false, true}) {
+    const struct {
+      bool gathering;
+      int required, remaining;
+    } goals[] = {{false, 88, 88}, {true, 88, 88}, {true, 88, 0}, {true, 0, 0}};
+    for (const auto& [gathering, required, remaining] : goals) {
       s->gathering = gathering;
-      s->requiredFire = 12;
-      s->stepsBar->remaining = 12;
+      s->requiredFire = required;
+      s->stepsBar->remaining = remaining;
       s->updateSmallMap();
-      goalRight = std::max({goalRight, laidOut(gathering ? *s->target_2 : *s->target_1).right(),
-                            laidOut(*s->curTargetText).right(), gathering ? laidOut(*s->rqText).right() : 0.0});
+      for (const auto* icon : {s->target_1.get(), s->target_2.get(), s->target_3.get(), s->target_22.get()})
+        if (icon->alpha > 0) goalRight = std::max(goalRight, laidOut(*icon).right());
+      goalRight = std::max({goalRight, laidOut(*s->curTargetText).right(), gathering ? laidOut(*s->rqText).right() : 0.0});
     }
+    const double room = s->app->stageWidth - 2 * (goalRight + clearance);
+    const auto holds = [&](const platform::PxBitmapFontPtr& font, const std::string& text, double top) {
+      const int needed = linesOfWholeClauses(font, text, room);
+      return needed > 0 && needed * font->lineHeight() <= lowest - top;
+    };
+    std::optional<int> lineHeight;
     for (const bool gathering : {false, true}) {
       s->gathering = gathering;
       s->requiredFire = 12;
@@ -406,7 +438,7 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
       const Rectangle count = gathering ? laidOut(*s->rqText) : Rectangle{};
       for (size_t n = 0; n < lines.size(); ++n) {
         const std::string& text = lines[n];
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(names[n] + ": " + text);
         s->state = S::DisplayInfo{text, S::ChooseMove{}, 0};
         game.h().step();
         const Rectangle line = laidOut(*s->timeBox);
@@ -418,22 +450,30 @@ TEST_P(Layout, EveryLineAtTheTopStandsClearOfTheGoalAndTheMask) {
         EXPECT_LE(line.bottom(), mask.y) << "the line " << line << ", the mask " << mask;
         EXPECT_NEAR(centreX(line), s->app->centerX, 1.0);
         expectWhole("the line", *s->timeBox, *s);
-        // Whole sentences to a line where a font the line may take holds them so,
-        // a margin clear of the goal, its mirror image and the mask.
-        constexpr double margin = 16;
-        const double room = s->app->stageWidth - 2 * (goalRight + margin);
-        const double depth = mask.y - margin - line.y;
-        bool wholeFit = false;
-        for (const auto& font : fonts) {
-          const int needed = linesOfWholeClauses(font, text, room);
-          wholeFit = wholeFit || (needed > 0 && needed * font->lineHeight() <= depth);
+        // The one font: the first that holds whole every line of play some font
+        // holds so.
+        if (!lineHeight) {
+          for (const auto& font : fonts) {
+            bool all = true;
+            for (size_t k = 0; k < ofPlay; ++k) {
+              const bool some = std::any_of(fonts.begin(), fonts.end(),
+                                            [&](const auto& f) { return holds(f, lines[k], line.y); });
+              all = all && (!some || holds(font, lines[k], line.y));
+            }
+            if (all) {
+              lineHeight = font->lineHeight();
+              break;
+            }
+          }
+          ASSERT_TRUE(lineHeight) << "no font holds every line of play that some font holds";
         }
-        bool seen = false;
-        for (const auto& b : seenBroken)
-          seen = seen || (b.screen.width == GetParam().width && b.screen.height == GetParam().height &&
-                          b.lang == std::string(lang) && b.key == names[n]);
-        if (wholeFit || seen)
-          EXPECT_TRUE(breaksBetweenClauses(text, s->timeBox->txt->text())) << s->timeBox->txt->text();
+        const bool some = std::any_of(fonts.begin(), fonts.end(), [&](const auto& f) { return holds(f, text, line.y); });
+        EXPECT_EQ(!some, listed(lang, names[n])) << (some ? "listed, yet a font holds it whole"
+                                                          : "no font holds it whole: shorten it");
+        if (!some) continue;
+        EXPECT_EQ(s->timeBox->font->lineHeight(), *lineHeight) << "not in the font of every line of play";
+        EXPECT_EQ(s->timeBox->scaleY, 1);
+        EXPECT_TRUE(breaksBetweenClauses(text, s->timeBox->txt->text())) << s->timeBox->txt->text();
       }
     }
     s->gathering = false;

@@ -114,14 +114,17 @@ struct ColourHintCase {
 
 void PrintTo(const ColourHintCase& c, std::ostream* os) { *os << c.name; }
 
-class ColourHints : public Arrival,
-                    public ::testing::WithParamInterface<std::tuple<ColourHintCase, std::string>> {
+// Arrivals of a table of cases, each in every language, English again afterwards.
+template <class Case>
+class InEachLanguage : public Arrival, public ::testing::WithParamInterface<std::tuple<Case, std::string>> {
 protected:
   void TearDown() override {
     Language::set("en");
     Arrival::TearDown();
   }
 };
+
+using ColourHints = InEachLanguage<ColourHintCase>;
 
 TEST_P(ColourHints, SayWhatActivatingHereDoes) {
   const auto& [c, lang] = GetParam();
@@ -145,6 +148,39 @@ INSTANTIATE_TEST_SUITE_P(
                           ColourHintCase{"OnAnotherColour", {LEFT, SPACE, DOWN}, "tutorial_seenColorOther",
                                          "activate_instead", 2}),
         ::testing::Values(std::string("en"), std::string("fr"), std::string("de"))),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param); });
+
+// The Sun's hint in the gather phase says what activating it does in this level:
+// where the level holds fire, it asks for all of it first; where it holds none,
+// activating the Sun ends the level at once.
+struct SunHintCase {
+  const char* name;
+  int level;
+  bool fire;
+  const char* hint;
+};
+
+void PrintTo(const SunHintCase& c, std::ostream* os) { *os << c.name; }
+
+using SunHint = InEachLanguage<SunHintCase>;
+
+TEST_P(SunHint, SaysWhatActivatingItDoesInThisLevel) {
+  const auto& [c, lang] = GetParam();
+  Language::set(lang);
+  AppStateGame* s = play(7, c.level, {{"curTutorial", {{"seenStart", 0}}}});
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->requiredFire > 0, c.fire);
+  s->gathering = true;
+  ASSERT_TRUE(walk({RIGHT, LEFT}));  // a colour, and back to the Sun
+  EXPECT_EQ(info(), line(c.hint));
+  EXPECT_EQ(s->help->txt->text(), text("activate"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SunHint,
+    ::testing::Combine(::testing::Values(SunHintCase{"WithFire", 1, true, "tutorial_seenStartActive"},
+                                         SunHintCase{"WithoutFire", 5, false, "tutorial_seenStartNoFire"}),
+                       ::testing::Values(std::string("en"), std::string("fr"), std::string("de"))),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param); });
 
 TEST_F(Arrival, NoHintOnAStartBeforeGatheringNorOnAMeanCellWhileGathering) {
