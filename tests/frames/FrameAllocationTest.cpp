@@ -2,9 +2,10 @@
 // screen by screen, headless with SDL's software renderer, and every frame is
 // drawn while the blocks of 64 KB and more asked of the allocators are counted
 // (ours through operator new, SDL's through its memory functions). A picture is
-// made the first time it is drawn and kept; after that nothing of that size is
-// asked for, and no frame ever asks for such a block only to give it back (the
-// surface SDL makes for each stretched or mirrored copy).
+// made the first time it shows and kept; once a screen has come in and stands as
+// the player sees it (masks breathing, flames burning, the timer running), its
+// frames ask for no such block at all, though SDL's software renderer would make
+// one for each stretched or mirrored copy it drew itself.
 //
 // The walk runs on a desktop of each kind: high-resolution art at its own size, a
 // stage drawn twice as large, and a small screen where pictures reach past the
