@@ -168,7 +168,13 @@ SDL_Texture* BitmapData::texture(SDL_Renderer* renderer) const {
     dirty_ = true;
   }
   if (!texture_) {
-    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width_, height_);
+    // On SDL's software renderer a streaming texture hands out its pixels where they
+    // lie, so RenderContext can draw it scaled itself; elsewhere it would keep a
+    // second copy of them.
+    SDL_RendererInfo info;
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                 software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width_, height_);
     if (!texture_) return nullptr;
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     textureGeneration_ = RenderContext::generation();

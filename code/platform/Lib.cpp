@@ -295,10 +295,9 @@ bool Lib::runFrame() {
 void Lib::renderFrame(bool present) {
   State& s = S();
   if (!s.renderer) return;
-  SDL_SetRenderDrawColor(s.renderer, (s.background >> 16) & 0xFF, (s.background >> 8) & 0xFF, s.background & 0xFF, 255);
-  SDL_RenderClear(s.renderer);
   s.ctx->beginFrame(s.background);
   s.stage->render(*s.ctx, Transform{});
+  s.ctx->endFrame();
   if (present) SDL_RenderPresent(s.renderer);
 }
 

@@ -140,7 +140,9 @@ void RenderContext::drawQuads(const BitmapData* texture, bool smooth, bool addit
     SDL_Rect src{int(std::lround(std::min(v[0].u, v[1].u) * tw)), int(std::lround(std::min(v[0].v, v[2].v) * th)),
                  int(std::lround(std::fabs(v[1].u - v[0].u) * tw)), int(std::lround(std::fabs(v[2].v - v[0].v) * th))};
     if (src.w <= 0 || src.h <= 0) continue;
-    useScaleMode(tex, smooth && !(scale_ > 1 && sameSize(src, dst)));
+    const bool linear = smooth && !(scale_ > 1 && sameSize(src, dst));
+    if (copyDirect(tex, src, dst, flip, linear, v[0].r, v[0].g, v[0].b, v[0].a, additive)) continue;
+    useScaleMode(tex, linear);
     SDL_SetTextureColorMod(tex, v[0].r, v[0].g, v[0].b);
     SDL_SetTextureAlphaMod(tex, v[0].a);
     modulated = true;
@@ -187,20 +189,26 @@ void RenderContext::drawImage(const BitmapData* image, bool smooth, double x, do
     src = {int(seen.x), int(seen.y), int(seen.width), int(seen.height)};
     dst = {dst.x + src.x, dst.y + src.y, float(src.w), float(src.h)};
   }
+  mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+  const bool linear = smooth && !(scale_ > 1 && sameSize(src, dst));
+  if (copyDirect(tex, src, dst, flip, linear, 255, 255, 255, alphaByte, false)) return;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  useScaleMode(tex, smooth && !(scale_ > 1 && sameSize(src, dst)));
+  useScaleMode(tex, linear);
   SDL_SetTextureAlphaMod(tex, alphaByte);
   SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr, flip);
   SDL_SetTextureAlphaMod(tex, 255);
-  mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
 }
 
 void RenderContext::beginFrame(uint32_t background) {
   background_ = background & 0xFFFFFFu;
   targetWidth_ = targetHeight_ = 0;
   scale_ = 1;
-  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) {
+  software_ = nullptr;
+  if (!renderer_) return;
+  if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) {
     targetWidth_ = targetHeight_ = 0;
+    SDL_SetRenderDrawColor(renderer_, background_ >> 16 & 0xFF, background_ >> 8 & 0xFF, background_ & 0xFF, 255);
+    SDL_RenderClear(renderer_);
     return;
   }
   float sx = 1, sy = 1;
@@ -211,6 +219,41 @@ void RenderContext::beginFrame(uint32_t background) {
   columns_ = (targetWidth_ + CELL - 1) / CELL;
   rows_ = (targetHeight_ + CELL - 1) / CELL;
   drawn_.assign(size_t(columns_) * size_t(rows_), 0);
+  if (direct_) software_ = softwareTarget();
+  stale_.assign(software_ ? drawn_.size() : 0, 1);
+  if (!software_) {
+    SDL_SetRenderDrawColor(renderer_, background_ >> 16 & 0xFF, background_ >> 8 & 0xFF, background_ & 0xFF, 255);
+    SDL_RenderClear(renderer_);
+  }
+}
+
+void RenderContext::endFrame() {
+  if (stale_.empty()) return;
+  for (int cy = 0; cy < rows_; ++cy) clearStale(0, columns_ - 1, cy);
+}
+
+void RenderContext::clearStale(int cx0, int cx1, int cy) {
+  if (stale_.empty()) return;
+  uint8_t* stale = &stale_[size_t(cy) * columns_];
+  const size_t k = size_t(scale_);
+  const uint32_t fill = 0xFF000000u | background_;
+  for (int c = cx0; c <= cx1;) {
+    if (!stale[c]) {
+      ++c;
+      continue;
+    }
+    int e = c;
+    while (e <= cx1 && stale[e]) stale[e++] = 0;
+    // Nothing queued touches a stale cell (whatever is drawn marks its cells first),
+    // so the pixels are filled at once.
+    const size_t x0 = size_t(c) * CELL * k, x1 = std::min(size_t(e) * CELL, size_t(targetWidth_)) * k;
+    const size_t y0 = size_t(cy) * CELL * k, y1 = std::min(size_t(cy + 1) * CELL, size_t(targetHeight_)) * k;
+    for (size_t y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(software_->pixels) + y * size_t(software_->pitch));
+      std::fill(row + x0, row + x1, fill);
+    }
+    c = e;
+  }
 }
 
 void RenderContext::mark(float x0, float y0, float x1, float y1) {
@@ -220,8 +263,10 @@ void RenderContext::mark(float x0, float y0, float x1, float y1) {
   const int px1 = std::min(targetWidth_, int(std::ceil(std::min(x1, 1e8f)))),
             py1 = std::min(targetHeight_, int(std::ceil(std::min(y1, 1e8f))));
   if (px0 >= px1 || py0 >= py1) return;
-  for (int cy = py0 / CELL; cy <= (py1 - 1) / CELL; ++cy)
+  for (int cy = py0 / CELL; cy <= (py1 - 1) / CELL; ++cy) {
+    clearStale(px0 / CELL, (px1 - 1) / CELL, cy);
     std::fill_n(&drawn_[size_t(cy) * columns_ + px0 / CELL], (px1 - 1) / CELL - px0 / CELL + 1, uint8_t(1));
+  }
 }
 
 void RenderContext::unmark(float x0, float y0, float x1, float y1) {
@@ -230,8 +275,13 @@ void RenderContext::unmark(float x0, float y0, float x1, float y1) {
   const int cx0 = int(std::ceil(std::max(x0, 0.0f) / CELL)), cy0 = int(std::ceil(std::max(y0, 0.0f) / CELL));
   const int cx1 = x1 >= float(targetWidth_) ? columns_ : int(std::floor(std::max(x1, 0.0f) / CELL));
   const int cy1 = y1 >= float(targetHeight_) ? rows_ : int(std::floor(std::max(y1, 0.0f) / CELL));
-  for (int cy = cy0; cy < cy1; ++cy)
-    for (int cx = cx0; cx < cx1; ++cx) drawn_[size_t(cy) * columns_ + cx] = 0;
+  for (int cy = cy0; cy < cy1; ++cy) {
+    for (int cx = cx0; cx < cx1; ++cx) {
+      drawn_[size_t(cy) * columns_ + cx] = 0;
+      // The fill, queued before, lays the background there.
+      if (!stale_.empty()) stale_[size_t(cy) * columns_ + cx] = 0;
+    }
+  }
 }
 
 namespace {
@@ -259,7 +309,157 @@ void darkenAndAdd(uint8_t* out, const uint8_t* over, size_t n, int keep) {
   }
 }
 
+// The four pixels around a sampling point weighed by the point's place between
+// them, in 128ths each way, and the sum cut to a byte: SDL's linear stretch.
+inline uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p00)), _mm_cvtsi32_si128(int(p01))), zero);
+  const __m128i bottom =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p10)), _mm_cvtsi32_si128(int(p11))), zero);
+  // Down first (each byte times 128 at most fits 16 bits), then across in pairs.
+  const __m128i down = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - fy))),
+                                     _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy))));
+  const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
+  __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32(int(fx << 16 | (128 - fx))));
+  sum = _mm_srli_epi32(sum, 14);
+  sum = _mm_packs_epi32(sum, sum);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#else
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t a = p00 >> shift & 0xFF, b = p01 >> shift & 0xFF, c = p10 >> shift & 0xFF, d = p11 >> shift & 0xFF;
+    const uint32_t left = a * (128 - fy) + c * fy, right = b * (128 - fy) + d * fy;
+    out |= ((left * (128 - fx) + right * fx) >> 14) << shift;
+  }
+  return out;
+#endif
+}
+
+// Where target pixel `i` of `count` samples a row or column of `size` source
+// pixels, in SDL's own steps (16.16 fixed point). Nearest: the pixel its scaled
+// blit takes. Filtering: the pixel left of (or above) the sampling point and the
+// point's place towards the next one in 128ths, the point taken at the target
+// pixel's centre and kept inside the source, as its linear stretch does.
+inline void sampleAt(int i, int count, int size, bool linear, int& index, int& fraction) {
+  const int64_t step = (int64_t(size) << 16) / count;
+  if (!linear) {
+    index = std::min(size - 1, int((step / 2 + i * step) >> 16));
+    fraction = 0;
+    return;
+  }
+  const int64_t at = (step + 1) / 2 - 0x8000 + i * step;
+  if (at < 0 || size < 2) {
+    index = 0;
+    fraction = 0;
+  } else if ((at >> 16) > size - 2) {
+    index = size - 2;
+    fraction = 128;
+  } else {
+    index = int(at >> 16);
+    fraction = int(at >> 9 & 127);
+  }
+}
+
 }  // namespace
+
+bool RenderContext::copyDirect(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, int flip, bool linear,
+                               uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool additive) {
+  if (!software_ || !texture) return false;
+  // The rectangle SDL's software renderer fills: target pixels, each value cut to a
+  // whole pixel on its own.
+  const float k = float(scale_);
+  const SDL_Rect to{int(dst.x * k), int(dst.y * k), int(dst.w * k), int(dst.h * k)};
+  if (flip == SDL_FLIP_NONE && to.w == src.w && to.h == src.h) return false;
+  const SDL_Rect all{0, 0, software_->w, software_->h};
+  SDL_Rect seen;
+  if (!SDL_IntersectRect(&to, &all, &seen)) return true;
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) return false;
+  SDL_RenderFlush(renderer_);  // what was drawn before lies below
+  if (sourceColumn_.size() < size_t(seen.w)) {
+    sourceColumn_.resize(size_t(seen.w));
+    columnWeight_.resize(size_t(seen.w));
+  }
+  for (int i = 0; i < seen.w; ++i) {
+    int x = seen.x + i - to.x;
+    if (flip & SDL_FLIP_HORIZONTAL) x = to.w - 1 - x;
+    sampleAt(x, to.w, src.w, linear, sourceColumn_[i], columnWeight_[i]);
+    sourceColumn_[i] += src.x;
+  }
+  // SDL blends a stretched copy one of two ways: through its blit for pictures
+  // with their own opacity only, except that an unfiltered one lying wholly inside
+  // the target goes through its general blit, as every copy with colour or opacity
+  // multiplied in does.
+  const bool tinted = (r & g & b) != 255;
+  const bool inside = to.x >= 0 && to.y >= 0 && to.x + to.w <= software_->w && to.y + to.h <= software_->h;
+  const bool plain = !tinted && a == 255 && !additive && (linear || flip != SDL_FLIP_NONE || !inside);
+  const auto* pixels = static_cast<const uint8_t*>(locked);
+  for (int j = 0; j < seen.h; ++j) {
+    int y = seen.y + j - to.y;
+    if (flip & SDL_FLIP_VERTICAL) y = to.h - 1 - y;
+    int row = 0, rowWeight = 0;
+    sampleAt(y, to.h, src.h, linear, row, rowWeight);
+    const auto* top = reinterpret_cast<const uint32_t*>(pixels + size_t(src.y + row) * size_t(pitch));
+    const auto* bottom = rowWeight ? reinterpret_cast<const uint32_t*>(pixels + size_t(src.y + row + 1) * size_t(pitch))
+                                   : top;
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(software_->pixels) +
+                                            size_t(seen.y + j) * size_t(software_->pitch)) + seen.x;
+    for (int i = 0; i < seen.w; ++i) {
+      const int c = sourceColumn_[i];
+      uint32_t p = top[c];
+      if (linear) {
+        const int fx = columnWeight_[i], next = c + (fx != 0);
+        const uint32_t p01 = top[next], p10 = bottom[c], p11 = bottom[next];
+        if (((p | p01 | p10 | p11) >> 24) == 0) continue;  // clear all round: nothing shows
+        p = bilinear(p, p01, p10, p11, uint32_t(fx), uint32_t(rowWeight));
+      }
+      const uint32_t d = out[i];
+      uint32_t pa = p >> 24;
+      if (plain) {
+        // SDL's blit of a picture's own opacity: the opaque copied, the rest weighed
+        // with alpha and 255 - alpha, each part cut to a byte on its own.
+        if (pa == 255) {
+          out[i] = (d & 0xFF000000u) | (p & 0xFFFFFFu);
+        } else if (pa != 0) {
+          const uint32_t keep = 255 - pa;
+          const uint32_t rb = (((p & 0xFF00FFu) * pa >> 8) & 0xFF00FFu) + (((d & 0xFF00FFu) * keep >> 8) & 0xFF00FFu);
+          const uint32_t g = (((p & 0xFF00u) * pa >> 8) & 0xFF00u) + (((d & 0xFF00u) * keep >> 8) & 0xFF00u);
+          out[i] = (d & 0xFF000000u) | rb | g;
+        }
+        continue;
+      }
+      // SDL's blit with its colour and opacity multiplied in: each step cut to a byte.
+      pa = pa * a / 255;
+      if (pa == 0) continue;
+      uint32_t pr = (p >> 16) & 0xFF, pg = (p >> 8) & 0xFF, pb = p & 0xFF;
+      if (tinted) {
+        pr = pr * r / 255;
+        pg = pg * g / 255;
+        pb = pb * b / 255;
+      }
+      if (pa < 255) {
+        pr = pr * pa / 255;
+        pg = pg * pa / 255;
+        pb = pb * pa / 255;
+      }
+      uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+      if (additive) {
+        dr = std::min(255u, dr + pr);
+        dg = std::min(255u, dg + pg);
+        db = std::min(255u, db + pb);
+      } else {
+        dr = pr + (255 - pa) * dr / 255;
+        dg = pg + (255 - pa) * dg / 255;
+        db = pb + (255 - pa) * db / 255;
+      }
+      out[i] = (d & 0xFF000000u) | dr << 16 | dg << 8 | db;
+    }
+  }
+  SDL_UnlockTexture(texture);
+  return true;
+}
 
 SDL_Surface* RenderContext::softwareTarget() const {
   SDL_RendererInfo info;
@@ -324,6 +524,7 @@ void RenderContext::drawCover(const BitmapData* picture, const BitmapData* compo
       SDL_RenderFlush(renderer_);
       veilSoftware(target, composed->pixels(), 255 - uniformAlpha);
       std::fill(drawn_.begin(), drawn_.end(), uint8_t(1));
+      std::fill(stale_.begin(), stale_.end(), uint8_t(0));  // each pixel laid anew
       return;
     }
   }
@@ -334,7 +535,8 @@ void RenderContext::drawCover(const BitmapData* picture, const BitmapData* compo
   useScaleMode(tex, false);
   SDL_Texture* plain = fits ? composed->texture(renderer_) : nullptr;
   if (!plain) {
-    // No notes for this target: blend over all of it.
+    // No notes for this target: blend over all of it, once every cell is cleared.
+    endFrame();
     SDL_RenderCopy(renderer_, tex, nullptr, nullptr);
     SDL_SetTextureAlphaMod(tex, 255);
     std::fill(drawn_.begin(), drawn_.end(), uint8_t(1));
@@ -363,6 +565,7 @@ void RenderContext::drawCover(const BitmapData* picture, const BitmapData* compo
   }
   SDL_SetTextureAlphaMod(tex, 255);
   std::fill(drawn_.begin(), drawn_.end(), uint8_t(1));
+  std::fill(stale_.begin(), stale_.end(), uint8_t(0));  // the plain copy lies where nothing was drawn
 }
 
 }  // namespace platform

@@ -24,7 +24,20 @@
 //   allocs_per_step  the same per step of the mask, with the activations between
 //   steps, levels    steps the mask took in the run; level openings (time runs out)
 // The floor replays one frame's SDL calls, as recorded, straight into the
-// renderer: what drawing that frame costs with none of our work.
+// renderer: what drawing that frame costs with none of our work (recorded with
+// everything left to SDL, see direct below).
+//
+// Beside the game screen, the title screen as a player sees it once its intro is
+// over (the menu, the breathing mask, the paper over everything). Both are set
+// against the floor of any frame that shows the whole screen: one opaque picture
+// of the window's size copied over it and presented, 1920 x 1080 through the same
+// renderer. Each measured frame is followed by one of the floor, so both see the
+// machine alike; vs_floor is the screen's CPU time over the floor's.
+//   direct:1  the software renderer's pixels cleared only where something is
+//             drawn, and stretched and mirrored pictures drawn straight into
+//             them, as the game draws them
+//   direct:0  both left to SDL: the whole target cleared, and each stretched
+//             picture copied through a surface of its size made for it
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
@@ -210,6 +223,35 @@ namespace {
 using testing_support::GameHarness;
 using S = AppStateGame::States;
 
+// One opaque picture of the window's size copied over it and presented, as the
+// cheapest frame that shows the whole screen.
+class FullScreenCopy {
+public:
+  FullScreenCopy() {
+    renderer_ = platform::Lib::renderContext() ? platform::Lib::renderContext()->renderer() : nullptr;
+    int w = 0, h = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) throw std::runtime_error("no renderer");
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!picture_) throw std::runtime_error("no texture");
+    SDL_UpdateTexture(picture_, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+  }
+  ~FullScreenCopy() { SDL_DestroyTexture(picture_); }
+  // The thread's CPU seconds for one such frame.
+  double frame() {
+    const double t0 = threadCpu();
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return threadCpu() - t0;
+  }
+
+private:
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;
+};
+
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 // Chapter 2, level 1 of the shipped chapter game: two red cells to pair, then
@@ -333,6 +375,9 @@ void BM_GameFrame(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
   clockReadCost();
   Game game;
+  platform::Lib::renderContext()->drawDirectly(state.range(1) != 0);
+  FullScreenCopy floor;
+  double floorSeconds = 0;
   auto enter = [&] {
     game.enterGather();
     for (int i = 0; i < kWarmFrames; ++i) game.frame(moving);
@@ -352,8 +397,12 @@ void BM_GameFrame(benchmark::State& state) {
     const Game::Cost c = game.frame(moving);
     worst = std::max(worst, c.ours());
     total += c;
+    floorSeconds += floor.frame();
   }
   const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["frame_ms"] = (total.update + total.draw) * 1e3 / n;
+  state.counters["floor_ms"] = floorSeconds * 1e3 / n;
+  state.counters["vs_floor"] = floorSeconds > 0 ? (total.update + total.draw) / floorSeconds : 0;
   state.counters["ours_ms"] = total.ours() * 1e3 / n;
   state.counters["ours_worst_ms"] = worst * 1e3;
   state.counters["update_ms"] = total.update * 1e3 / n;
@@ -366,9 +415,54 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["steps"] = total.steps;
   state.counters["levels"] = levels;
 }
-// Argument 1: the player moves as fast as the game allows; 0: the player stands still while
+// moving 1: the player moves as fast as the game allows; 0: the player stands still while
 // the flames burn and the timer runs.
-BENCHMARK(BM_GameFrame)->ArgName("moving")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrame)
+    ->ArgNames({"moving", "direct"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The title once its intro is over, its menu shown and its mask breathing.
+void BM_TitleFrame(benchmark::State& state) {
+  GameHarness game{kWidth, kHeight};
+  game.start(1);
+  Save::settings().set("lang", "en");
+  Save::settings().set("hasSeenIntro", true);
+  Save::saveSettings();
+  auto* title = [&]() -> AppStateTitle* {
+    if (!game.runUntilAt<AppStateTitle>(60)) return nullptr;
+    game.h().keyPress(platform::KeyCode::ENTER);  // the intro skipped
+    auto in = [] { return App::instance ? dynamic_cast<AppStateTitle*>(App::instance->state.get()) : nullptr; };
+    if (!game.h().runUntil([&] { return in() && in()->state.is<TitleStates::Play>(); }, 40)) return nullptr;
+    return in();
+  }();
+  if (!title) {
+    state.SkipWithError("the title's menu never came");
+    return;
+  }
+  platform::Lib::renderContext()->drawDirectly(state.range(0) != 0);
+  FullScreenCopy floor;
+  auto frame = [] {
+    platform::Clock::advance(1.0 / 62);
+    const double t0 = threadCpu();
+    platform::Lib::runFrame();
+    platform::Lib::renderFrame(true);
+    return threadCpu() - t0;
+  };
+  for (int i = 0; i < kWarmFrames; ++i) frame();
+  double titleSeconds = 0, floorSeconds = 0;
+  for (auto _ : state) {
+    titleSeconds += frame();
+    floorSeconds += floor.frame();
+  }
+  const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["frame_ms"] = titleSeconds * 1e3 / n;
+  state.counters["floor_ms"] = floorSeconds * 1e3 / n;
+  state.counters["vs_floor"] = floorSeconds > 0 ? titleSeconds / floorSeconds : 0;
+}
+BENCHMARK(BM_TitleFrame)->ArgName("direct")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The floor: one frame of play, recorded as SDL received it, replayed straight into
 // the renderer and presented. The same pixels with none of our work.
@@ -376,6 +470,8 @@ void BM_GameFrameSdlOnly(benchmark::State& state) {
   Game game;
   game.enterGather();
   for (int i = 0; i < kWarmFrames; ++i) game.frame(false);
+  // Every pixel through SDL's calls, so the replay draws the whole frame.
+  platform::Lib::renderContext()->drawDirectly(false);
   std::vector<Command> commands;
   recording = &commands;
   platform::Lib::renderFrame(false);
