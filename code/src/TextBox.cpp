@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -86,15 +85,10 @@ enum class BreakKind { Plain, Comma, Colon, SentenceEnd };
 
 bool spaceLike(char32_t c) { return c == U' ' || c == U'\u00a0' || c == U'\u202f'; }
 
-// What a break after `before` follows. A closing quote, and the space French sets
-// before "»", belong to the mark they close: "« Partez. »" ends a sentence.
-BreakKind kindOfBreakAfter(std::u32string_view before) {
-  while (!before.empty() && (before.back() == U'\u00bb' || before.back() == U'"' || before.back() == U'\u201d')) {
-    before.remove_suffix(1);
-    while (!before.empty() && spaceLike(before.back())) before.remove_suffix(1);
-  }
-  if (before.empty()) return BreakKind::Plain;
-  switch (before.back()) {
+bool closingQuote(char32_t c) { return c == U'\u00bb' || c == U'"' || c == U'\u201d'; }
+
+BreakKind kindOfMark(char32_t c) {
+  switch (c) {
     case U'.':
     case U'!':
     case U'?':
@@ -109,19 +103,29 @@ BreakKind kindOfBreakAfter(std::u32string_view before) {
 // A line of text measured once in a font: where it may break, the pen's place on
 // either side of each break, and what each break follows. Node 0 is the line's
 // start, node i (1 to n - 1) its i-th place to break, node n its end; a line of a
-// result runs from one node to a later one, and its width is known at once.
+// result runs from one node to a later one, and its width is known at once. The
+// line keeps its own copy of the text.
 //
-// Costs, for a line of c characters with p places to break, w pixels wide:
-// measuring O(c); the fewest lines that fit O(p); the narrowest widest line for a
-// number of lines O(p log w); the best way to break into l lines O(p k l), k being
-// the places one line spans (at most p, so O(p^2 l) at worst).
+// Bounds, for a line of c characters with p places to break, broken into l lines
+// no wider than a limit, a line of that limit spanning at most k places, and s the
+// lines spare beyond the fewest that fit the limit:
+// - measuring: one pass, O(c) time and memory;
+// - the fewest lines that fit: O(p) time, nothing kept;
+// - the narrowest widest line for a number of lines: O(p log w) time, w the
+//   line's width in pixels;
+// - the best way into l lines: one layer per line, each holding only the nodes its
+//   line can end at and still leave the rest to the lines left. A node that the
+//   fewest lines reach in m lines and leave in n lines lies in the layers m to
+//   l - n, and m + n >= l - s, so in s + 1 layers at most: O(p k (s + 1)) time and
+//   O(p (s + 1)) memory. With no line spare (wrapping to the fewest lines that fit
+//   the room), O(p k) time and O(p) memory.
 class MeasuredLine {
 public:
-  MeasuredLine(const PxBitmapFont& font, const std::string& line, TextBox::BreakAt at) : line_(line) {
+  MeasuredLine(const PxBitmapFont& font, std::string line, TextBox::BreakAt at) : line_(std::move(line)) {
     std::vector<size_t> spaceBytes;
-    for (size_t i = line.find(' '); i != std::string::npos; i = line.find(' ', i + 1)) spaceBytes.push_back(i);
+    for (size_t i = line_.find(' '); i != std::string::npos; i = line_.find(' ', i + 1)) spaceBytes.push_back(i);
     // Every space byte decodes to one space, and nothing else does.
-    const std::u32string codes = PxBitmapFont::decodeUtf8(line);
+    const std::u32string codes = PxBitmapFont::decodeUtf8(line_);
     nodes_.push_back({});
     size_t pending = 0;  // the first node whose line has not yet met a glyph
     double pen = 0;
@@ -130,30 +134,39 @@ public:
     size_t runStart = 0, runSpaces = 0, spacesSeen = 0;
     double runPen = 0;
     int quotes = 0;
+    // What a break here would follow, carried forward: a closing quote and the
+    // spaces French sets before "»" belong to the mark they close, so "« Partez. »"
+    // ends a sentence. `kind` is for a break at this point, `kindAfterWord` for one
+    // right after the last character that is no space.
+    BreakKind kind = BreakKind::Plain, kindAfterWord = BreakKind::Plain, runKind = BreakKind::Plain;
     for (size_t k = 0; k < codes.size(); ++k) {
       const char32_t c = codes[k];
       if (c == U' ') {
         if (runSpaces++ == 0) {
           runStart = k;
           runPen = pen;
+          runKind = kind;
         }
       } else if (runSpaces > 0) {
-        const BreakKind kind = kindOfBreakAfter(std::u32string_view(codes).substr(0, runStart));
         const bool frenchMark = c == U':' || c == U';' || c == U'!' || c == U'?' || c == U'\u00bb';
-        const bool wanted = at == TextBox::BreakAt::Space || kind == BreakKind::SentenceEnd || kind == BreakKind::Colon;
+        const bool wanted =
+            at == TextBox::BreakAt::Space || runKind == BreakKind::SentenceEnd || runKind == BreakKind::Colon;
         if (runStart > 0 && !frenchMark && codes[runStart - 1] != U'\u00ab' && wanted) {
           Node node;
           node.end = runStart;
           node.endPen = runPen;
           node.byteFrom = spaceBytes[spacesSeen];
           node.byteTo = spaceBytes[spacesSeen + runSpaces - 1] + 1;
-          node.kind = kind;
+          node.kind = runKind;
           node.quoted = quotes > 0;
           nodes_.push_back(node);
         }
         spacesSeen += runSpaces;
         runSpaces = 0;
       }
+      if (spaceLike(c)) kind = BreakKind::Plain;
+      else if (closingQuote(c)) kind = kindAfterWord;
+      else kind = kindAfterWord = kindOfMark(c);
       if (c == U'\u00ab') ++quotes;
       if (c == U'\u00bb' && quotes > 0) --quotes;
       // As the text field lays a line out: a code point without a glyph is skipped.
@@ -172,9 +185,30 @@ public:
     last.end = codes.size();
     last.endPen = pen;
     nodes_.push_back(last);
+
+    // Steady: the pen at the nodes' starts never falls from one to the next, nor at
+    // their ends, and no line ends left of where it starts.
+    double start = -INFINITY, end = -INFINITY;
+    for (size_t i = 0, past = 0; i < nodes_.size(); ++i) {
+      const Node& node = nodes_[i];
+      if (i > 0) {
+        steady_ = steady_ && node.endPen >= end;
+        end = node.endPen;
+      }
+      if (node.firstGlyph == std::u32string::npos) continue;
+      steady_ = steady_ && node.startPen >= start;
+      start = node.startPen;
+      while (past < nodes_.size() && nodes_[past].end <= node.firstGlyph) ++past;
+      steady_ = steady_ && (past == nodes_.size() || nodes_[past].endPen >= node.startPen);
+    }
   }
 
   int last() const { return int(nodes_.size()) - 1; }
+
+  // Whether the pen never steps back from one node's side to the next: then a
+  // stretch is never wider than one holding it, and the fewer lines, the wider the
+  // narrowest widest of them.
+  bool steady() const { return steady_; }
 
   // The width of the line from node `from` to node `to`, as the text field lays it
   // out alone: the kerning with the glyph before it left out.
@@ -196,11 +230,18 @@ public:
     return lines;
   }
 
-  // The narrowest the widest of `lines` lines can be. Widths are whole pixels.
-  double narrowest(int lines) const {
+  // Between these two lies the narrowest the widest line can be, for any number of
+  // lines: the widest stretch between two nodes that follow each other, and the
+  // whole line.
+  std::pair<double, double> narrowestBounds() const {
     double low = 0;
     for (int i = 0; i < last(); ++i) low = std::max(low, std::ceil(width(i, i + 1)));
-    double high = std::max(low, std::ceil(width(0, last())));
+    return {low, std::max(low, std::ceil(width(0, last())))};
+  }
+
+  // The narrowest the widest of `lines` lines can be. Widths are whole pixels.
+  double narrowest(int lines) const {
+    auto [low, high] = narrowestBounds();
     while (low < high) {
       const double middle = std::floor((low + high) / 2);
       if (fewestLines(middle) <= lines) high = middle;
@@ -214,14 +255,13 @@ public:
   // TextBox::breakLine; `limit` must let that many lines fit.
   std::string broken(int count, double limit) const {
     const int n = last();
-    const int breaks = std::clamp(count - 1, 0, n - 1);
+    const int breaks = count > 1 ? std::min(count - 1, n - 1) : 0;
     if (breaks == 0) return line_;
+    const int lines = breaks + 1;
     const auto fits = [&](int from, int to) { return to - from == 1 || width(from, to) <= limit; };
-    // The earliest node a line ending at a node may start from, and the latest a
-    // line starting there may end at; then the fewest lines before and after each
-    // node, to leave out the nodes a way of `breaks` breaks cannot pass through.
-    std::vector<int> earliest(size_t(n) + 1, 0), latest(size_t(n) + 1, n), before(size_t(n) + 1, 0),
-        after(size_t(n) + 1, 0);
+    // The earliest node a line ending at a node may start from; then the fewest
+    // lines before and after each node, filled in order.
+    std::vector<int> earliest(size_t(n) + 1, 0), before(size_t(n) + 1, 0), after(size_t(n) + 1, 0);
     for (int from = 0, to = 1; to <= n; ++to) {
       while (!fits(from, to)) ++from;
       earliest[size_t(to)] = from;
@@ -229,8 +269,35 @@ public:
     }
     for (int to = n, from = n - 1; from >= 0; --from) {
       while (!fits(from, to)) --to;
-      latest[size_t(from)] = to;
       after[size_t(from)] = after[size_t(to)] + 1;
+    }
+
+    // The band of nodes the made-th line can end at: reached in `made` lines and
+    // leaving the rest to the lines left, at least a node to each. `before` never
+    // falls and `after` never rises along the line, so each band is one run of
+    // nodes, and both of its ends move forward from one line to the next. `at` is
+    // where the band's first node keeps its way back in `from`.
+    struct Band {
+      int first = 0, last = -1;
+      size_t at = 0;
+      size_t size() const { return size_t(std::max(0, last - first + 1)); }
+    };
+    std::vector<Band> bands(size_t(lines) + 1);
+    bands[0] = {0, 0, 0};
+    size_t states = 0;
+    for (int made = 1, first = 0, reach = 0; made <= lines; ++made) {
+      Band& band = bands[size_t(made)];
+      if (made == lines) {
+        band.first = n;
+        band.last = before[size_t(n)] <= lines ? n : n - 1;
+      } else {
+        while (first <= n && after[size_t(first)] > lines - made) ++first;
+        while (reach < n && before[size_t(reach) + 1] <= made) ++reach;
+        band.first = std::max(made, first);
+        band.last = std::min(n - (lines - made), reach);
+      }
+      band.at = states;
+      states += band.size();
     }
 
     // The best way to reach a node as the made-th break, compared largest first:
@@ -241,17 +308,18 @@ public:
       bool reached = false;
       std::tuple<int, int, int, double> score{0, 0, 0, 0.0};
     };
-    std::vector<Way> prior(size_t(n) + 1), ways(size_t(n) + 1);
-    std::vector<int> from(size_t(breaks + 2) * size_t(n + 1), -1);  // each way's previous node
+    std::vector<Way> prior(1), ways;
+    std::vector<int> from(states, -1);  // each way's previous node
     prior[0].reached = true;
-    for (int made = 1; made <= breaks + 1; ++made) {
-      std::fill(ways.begin(), ways.end(), Way{});
-      const bool end = made == breaks + 1;
-      for (int to = end ? n : made; to <= (end ? n : n - 1); ++to) {
-        if (before[size_t(to)] > made || after[size_t(to)] > breaks + 1 - made) continue;
-        Way& here = ways[size_t(to)];
-        for (int at = earliest[size_t(to)]; at < to; ++at) {
-          const Way& way = prior[size_t(at)];
+    for (int made = 1; made <= lines; ++made) {
+      const Band& was = bands[size_t(made) - 1];
+      const Band& band = bands[size_t(made)];
+      ways.assign(band.size(), Way{});
+      const bool end = made == lines;
+      for (int to = band.first; to <= band.last; ++to) {
+        Way& here = ways[size_t(to - band.first)];
+        for (int at = std::max(earliest[size_t(to)], was.first); at <= std::min(to - 1, was.last); ++at) {
+          const Way& way = prior[size_t(at - was.first)];
           if (!way.reached || !fits(at, to)) continue;
           const double w = width(at, to);
           auto [quoted, ends, commas, even] = way.score;
@@ -265,17 +333,18 @@ public:
           const std::tuple<int, int, int, double> score{quoted, ends, commas, even};
           if (!here.reached || score > here.score) {
             here = {true, score};
-            from[size_t(made) * size_t(n + 1) + size_t(to)] = at;
+            from[band.at + size_t(to - band.first)] = at;
           }
         }
       }
       std::swap(prior, ways);
     }
-    if (!prior[size_t(n)].reached) return line_;
+    if (prior.empty() || !prior[0].reached) return line_;
 
     std::vector<int> chosen;
-    for (int made = breaks + 1, node = n; made > 1; --made) {
-      node = from[size_t(made) * size_t(n + 1) + size_t(node)];
+    for (int made = lines, node = n; made > 1; --made) {
+      const Band& band = bands[size_t(made)];
+      node = from[band.at + size_t(node - band.first)];
       chosen.push_back(node);
     }
     std::string out;
@@ -305,14 +374,91 @@ private:
     BreakKind kind = BreakKind::Plain;
     bool quoted = false;
   };
-  const std::string& line_;
+  std::string line_;
   std::vector<Node> nodes_;
+  bool steady_ = true;
 };
 
 // Broken into `count` lines: within the room where that many can fit, else as
 // narrow as they can be.
 std::string breakInto(const MeasuredLine& line, int count, double room) {
   return line.broken(count, count >= line.fewestLines(room) ? room : line.narrowest(count));
+}
+
+// How many lines each of `lines` takes when they cannot all have their fewest
+// (`fewest`) within `maxLines`: one each to begin with, then one more at a time to
+// the widest line that does not fit yet (the first of them on a tie), which is then
+// as narrow as its lines let it be.
+//
+// Each line offers its next line at the width it has then: whole with one line,
+// then the narrowest in the lines it has. Along a steady line the offers never
+// widen, so taking the widest at each turn takes the widest offers of all, the
+// first line's first on a tie: the narrowest offer taken is found by halving the
+// widths, counting a line's offers wider than a width with one filling of the line
+// at that width. O(q log w) for q places to break in all and w pixels; a line that
+// is not steady is given one line at a time, O(q log w) each.
+std::vector<int> shareLines(const std::vector<MeasuredLine>& lines, const std::vector<int>& fewest, int maxLines) {
+  const size_t count = lines.size();
+  std::vector<int> counts(count, 1);
+  const long spare = long(maxLines) - long(count);
+  if (spare <= 0) return counts;
+  if (std::all_of(lines.begin(), lines.end(), [](const MeasuredLine& line) { return line.steady(); })) {
+    std::vector<double> whole(count), low(count), high(count);
+    double widest = 0;
+    for (size_t i = 0; i < count; ++i) {
+      whole[i] = lines[i].width(0, lines[i].last());
+      std::tie(low[i], high[i]) = lines[i].narrowestBounds();
+      widest = std::max({widest, whole[i], high[i]});
+    }
+    // The offers of line i wider than `limit`: while it has fewer lines than the
+    // fewest that fit within `limit`, its narrowest is wider.
+    const auto wider = [&](size_t i, double limit) {
+      if (fewest[i] < 2) return 0;
+      const int narrowed = limit < low[i] ? fewest[i] - 2
+                           : limit >= high[i] ? 0
+                                              : std::clamp(lines[i].fewestLines(limit) - 2, 0, fewest[i] - 2);
+      return int(whole[i] > limit) + narrowed;
+    };
+    const auto widerInAll = [&](double limit) {
+      long all = 0;
+      for (size_t i = 0; i < count; ++i) all += wider(i, limit);
+      return all;
+    };
+    // The narrowest offer taken: the least width with fewer offers wider than the
+    // lines to spare.
+    double below = -1, taken = widest;
+    while (taken - below > 1) {
+      const double middle = std::floor((below + taken) / 2);
+      if (widerInAll(middle) < spare) taken = middle;
+      else below = middle;
+    }
+    long left = spare;
+    std::vector<int> equal(count);
+    for (size_t i = 0; i < count; ++i) {
+      const int above = wider(i, taken);
+      equal[i] = wider(i, taken - 1) - above;
+      counts[i] += above;
+      left -= above;
+    }
+    for (size_t i = 0; i < count && left > 0; ++i) {
+      const int more = int(std::min<long>(equal[i], left));
+      counts[i] += more;
+      left -= more;
+    }
+    return counts;
+  }
+  std::vector<double> widths;
+  for (const MeasuredLine& line : lines) widths.push_back(line.width(0, line.last()));
+  for (int total = int(count); total < maxLines; ++total) {
+    int widest = -1;
+    for (size_t i = 0; i < count; ++i)
+      if (counts[i] < fewest[i] && (widest < 0 || widths[i] > widths[size_t(widest)])) widest = int(i);
+    if (widest < 0) break;
+    const size_t i = size_t(widest);
+    ++counts[i];
+    if (counts[i] < fewest[i]) widths[i] = lines[i].narrowest(counts[i]);
+  }
+  return counts;
 }
 
 }  // namespace
@@ -324,33 +470,18 @@ std::string TextBox::breakLine(const platform::PxBitmapFontPtr& font, const std:
 
 std::string TextBox::wrap(const platform::PxBitmapFontPtr& font, const std::string& text, double room, int maxLines,
                           BreakAt at) {
-  const std::vector<std::string> given = StringTools::split(text, '\n');
+  std::vector<std::string> given = StringTools::split(text, '\n');
   std::vector<MeasuredLine> lines;
   lines.reserve(given.size());
-  std::vector<int> fewest, counts(given.size(), 1);
+  std::vector<int> fewest, counts;
   int needed = 0;
-  for (const std::string& line : given) {
-    lines.emplace_back(*font, line, at);
+  for (std::string& line : given) {
+    lines.emplace_back(*font, std::move(line), at);
     fewest.push_back(lines.back().fewestLines(room));
     needed += fewest.back();
   }
-  if (needed <= maxLines) {
-    counts = fewest;
-  } else {
-    // Not enough lines for all: one more at a time to the widest line that does not
-    // fit yet.
-    std::vector<double> widths;
-    for (const MeasuredLine& line : lines) widths.push_back(line.width(0, line.last()));
-    for (int total = int(given.size()); total < maxLines; ++total) {
-      int widest = -1;
-      for (size_t i = 0; i < lines.size(); ++i)
-        if (counts[i] < fewest[i] && (widest < 0 || widths[i] > widths[size_t(widest)])) widest = int(i);
-      if (widest < 0) break;
-      const size_t i = size_t(widest);
-      ++counts[i];
-      if (counts[i] < fewest[i]) widths[i] = lines[i].narrowest(counts[i]);
-    }
-  }
+  if (needed <= maxLines) counts = fewest;
+  else counts = shareLines(lines, fewest, maxLines);
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out += '\n';

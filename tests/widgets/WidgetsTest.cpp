@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -301,6 +302,71 @@ TEST_F(Widgets, BreaksFallBetweenSentencesAndOutsideQuotationsWhateverTheSpacesA
     double room = TextBox::widthOf(font, c.roomOf.empty() ? c.wrapped : c.roomOf);
     EXPECT_EQ(TextBox::wrap(font, c.text, room, c.maxLines), c.wrapped);
   }
+}
+
+// A sentence's end stays one behind any depth of closing quotes, the spaces French
+// sets before them included: with breaks only after sentences, the line breaks
+// there, and nowhere when the quotation holds no end of a sentence.
+TEST_F(Widgets, ASentenceEndIsFoundBehindAnyDepthOfClosingQuotes) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const auto nested = [](int depth, const std::string& inside) {
+    std::string opening, closing;
+    for (int i = 0; i < depth; ++i) {
+      opening += "\u00ab ";
+      closing += " \u00bb";
+    }
+    return opening + inside + closing;
+  };
+  for (const int depth : {1, 300}) {
+    for (const std::string inside : {"Va.", "Va"}) {
+      const std::string quotation = nested(depth, inside);
+      const std::string text = quotation + " Il est parti sans un mot.";
+      SCOPED_TRACE(std::to_string(depth) + " deep around " + inside);
+      const double room = TextBox::widthOf(font, quotation);
+      const std::string wrapped = TextBox::wrap(font, text, room, 3, TextBox::BreakAt::SentenceEnd);
+      EXPECT_EQ(wrapped, inside == "Va." ? quotation + "\nIl est parti sans un mot." : text);
+    }
+  }
+}
+
+// Texts at the edges of what can be broken, and texts made to cost the breaker
+// most, break by the same rules as any other.
+TEST_F(Widgets, EdgeAndCostlyTextsBreakByTheSameRules) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const auto words = [](int count, const char* separator) {
+    std::string text = "a";
+    for (int i = 1; i < count; ++i) text += separator + std::string("a");
+    return text;
+  };
+  const double narrow = TextBox::widthOf(font, "a") - 1;  // narrower than any word
+  const struct {
+    std::string text;
+    double room;
+    int maxLines;
+    std::string wrapped;
+  } cases[] = {
+      {"", narrow, 5, ""},
+      {"\n\n", narrow, 5, "\n\n"},
+      {"   ", narrow, 5, "   "},
+      // Spaces before the first word and after the last are no place to break.
+      {" a a ", narrow, 5, " a\na "},
+      {"a a", narrow, 0, "a a"},
+      {"a a", narrow, std::numeric_limits<int>::min(), "a a"},
+      // Every word on a line of its own, however many.
+      {words(2000, " "), narrow, 1 << 30, words(2000, "\n")},
+      {words(6, " "), narrow, 3, "a a\na a\na a"},
+      // Too few lines for all: the widest line takes one more at a time, the first
+      // of two as wide; then each is as narrow as its lines let it be, the earlier
+      // break taken where both are as even.
+      {words(6, " ") + "\n" + words(3, " "), narrow, 4, "a a\na a\na a\na a a"},
+      {words(3, " ") + "\n" + words(3, " "), narrow, 3, "a\na a\na a a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40) + " in " + std::to_string(c.maxLines));
+    EXPECT_EQ(TextBox::wrap(font, c.text, c.room, c.maxLines), c.wrapped);
+  }
+  for (const int count : {std::numeric_limits<int>::min(), 0, 1}) EXPECT_EQ(TextBox::breakLine(font, "a a a", count, narrow), "a a a");
+  EXPECT_EQ(TextBox::breakLine(font, "a a a", 100, 1000), "a\na\na");
 }
 
 TEST_F(Widgets, TextBoxWriteReplacesTheFieldAndSetTextKeepsItsPlace) {
