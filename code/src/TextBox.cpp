@@ -1,8 +1,10 @@
 #include "TextBox.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <queue>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -116,9 +118,17 @@ BreakKind kindOfMark(char32_t c) {
 // - the best way into l lines: one layer per line, each holding only the nodes its
 //   line can end at and still leave the rest to the lines left. A node that the
 //   fewest lines reach in m lines and leave in n lines lies in the layers m to
-//   l - n, and m + n >= l - s, so in s + 1 layers at most: O(p k (s + 1)) time and
-//   O(p (s + 1)) memory. With no line spare (wrapping to the fewest lines that fit
-//   the room), O(p k) time and O(p) memory.
+//   l - n, and m + n >= l - s, so in s + 1 layers at most: O(p k (s + 1)) steps (a
+//   node of a layer, or a line that can end there) and O(p (s + 1)) memory. As k
+//   grows with the limit, even with no line spare that is no bound, so the best
+//   way is sought only while it takes at most 16 c + 1024 steps (the game's own
+//   texts take about 4 c at most); counting them first costs no more than that;
+// - beyond that budget: the fewest lines that fit (the best way to them where that
+//   is within the budget, else filled in order), then the widest line split in two
+//   at its best place until there are l: O(p log p) time, O(p) memory.
+// So, its limit given, a line breaks into any number of lines in O(c + p log p)
+// time and O(c) memory, whatever its text; finding the narrowest limit for a
+// number of lines adds O(p log w) time.
 class MeasuredLine {
 public:
   MeasuredLine(const PxBitmapFont& font, std::string line, TextBox::BreakAt at) : line_(std::move(line)) {
@@ -181,6 +191,7 @@ public:
       previous = c;
       havePrevious = true;
     }
+    characters_ = codes.size();
     Node last;
     last.end = codes.size();
     last.endPen = pen;
@@ -251,107 +262,21 @@ public:
   }
 
   // The line in `count` lines (or as many as it has nodes) each within `limit` but
-  // for a line that cannot break further, chosen by the rules of
-  // TextBox::breakLine; `limit` must let that many lines fit.
+  // for a line that cannot break further, chosen by the rules of TextBox::breakLine
+  // where that is cheap (best()), else split at the best places (split()); `limit`
+  // must let that many lines fit.
   std::string broken(int count, double limit) const {
     const int n = last();
     const int breaks = count > 1 ? std::min(count - 1, n - 1) : 0;
     if (breaks == 0) return line_;
-    const int lines = breaks + 1;
-    const auto fits = [&](int from, int to) { return to - from == 1 || width(from, to) <= limit; };
-    // The earliest node a line ending at a node may start from; then the fewest
-    // lines before and after each node, filled in order.
-    std::vector<int> earliest(size_t(n) + 1, 0), before(size_t(n) + 1, 0), after(size_t(n) + 1, 0);
-    for (int from = 0, to = 1; to <= n; ++to) {
-      while (!fits(from, to)) ++from;
-      earliest[size_t(to)] = from;
-      before[size_t(to)] = before[size_t(from)] + 1;
-    }
-    for (int to = n, from = n - 1; from >= 0; --from) {
-      while (!fits(from, to)) --to;
-      after[size_t(from)] = after[size_t(to)] + 1;
-    }
-
-    // The band of nodes the made-th line can end at: reached in `made` lines and
-    // leaving the rest to the lines left, at least a node to each. `before` never
-    // falls and `after` never rises along the line, so each band is one run of
-    // nodes, and both of its ends move forward from one line to the next. `at` is
-    // where the band's first node keeps its way back in `from`.
-    struct Band {
-      int first = 0, last = -1;
-      size_t at = 0;
-      size_t size() const { return size_t(std::max(0, last - first + 1)); }
-    };
-    std::vector<Band> bands(size_t(lines) + 1);
-    bands[0] = {0, 0, 0};
-    size_t states = 0;
-    for (int made = 1, first = 0, reach = 0; made <= lines; ++made) {
-      Band& band = bands[size_t(made)];
-      if (made == lines) {
-        band.first = n;
-        band.last = before[size_t(n)] <= lines ? n : n - 1;
-      } else {
-        while (first <= n && after[size_t(first)] > lines - made) ++first;
-        while (reach < n && before[size_t(reach) + 1] <= made) ++reach;
-        band.first = std::max(made, first);
-        band.last = std::min(n - (lines - made), reach);
-      }
-      band.at = states;
-      states += band.size();
-    }
-
-    // The best way to reach a node as the made-th break, compared largest first:
-    // the breaks inside quotes (negated), after a sentence's end, after a comma, and
-    // how even the lines are (their squared widths summed, negated). Layer by layer:
-    // the ways of one break fewer, then these.
-    struct Way {
-      bool reached = false;
-      std::tuple<int, int, int, double> score{0, 0, 0, 0.0};
-    };
-    std::vector<Way> prior(1), ways;
-    std::vector<int> from(states, -1);  // each way's previous node
-    prior[0].reached = true;
-    for (int made = 1; made <= lines; ++made) {
-      const Band& was = bands[size_t(made) - 1];
-      const Band& band = bands[size_t(made)];
-      ways.assign(band.size(), Way{});
-      const bool end = made == lines;
-      for (int to = band.first; to <= band.last; ++to) {
-        Way& here = ways[size_t(to - band.first)];
-        for (int at = std::max(earliest[size_t(to)], was.first); at <= std::min(to - 1, was.last); ++at) {
-          const Way& way = prior[size_t(at - was.first)];
-          if (!way.reached || !fits(at, to)) continue;
-          const double w = width(at, to);
-          auto [quoted, ends, commas, even] = way.score;
-          if (!end) {
-            const Node& node = nodes_[size_t(to)];
-            quoted -= node.quoted;
-            ends += node.kind == BreakKind::SentenceEnd;
-            commas += node.kind == BreakKind::Comma || node.kind == BreakKind::Colon;
-          }
-          even -= w * w;
-          const std::tuple<int, int, int, double> score{quoted, ends, commas, even};
-          if (!here.reached || score > here.score) {
-            here = {true, score};
-            from[band.at + size_t(to - band.first)] = at;
-          }
-        }
-      }
-      std::swap(prior, ways);
-    }
-    if (prior.empty() || !prior[0].reached) return line_;
-
-    std::vector<int> chosen;
-    for (int made = lines, node = n; made > 1; --made) {
-      const Band& band = bands[size_t(made)];
-      node = from[band.at + size_t(node - band.first)];
-      chosen.push_back(node);
-    }
+    const Reach reach(*this, limit);
+    std::optional<std::vector<int>> chosen = best(reach, breaks + 1);
+    if (!chosen) chosen = split(reach, breaks + 1);
     std::string out;
     out.reserve(line_.size());
     size_t copied = 0;
-    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-      const Node& node = nodes_[size_t(*it)];
+    for (const int at : *chosen) {
+      const Node& node = nodes_[size_t(at)];
       out.append(line_, copied, node.byteFrom - copied);
       out += '\n';
       copied = node.byteTo;
@@ -374,8 +299,208 @@ private:
     BreakKind kind = BreakKind::Plain;
     bool quoted = false;
   };
+
+  // Where lines within a limit reach: the earliest node a line ending at a node may
+  // start from, then the fewest lines before and after each node, filled in order.
+  struct Reach {
+    Reach(const MeasuredLine& line, double limit)
+        : line(line), limit(limit), earliest(size_t(line.last()) + 1, 0), before(earliest), after(earliest) {
+      const int n = line.last();
+      for (int from = 0, to = 1; to <= n; ++to) {
+        while (!fits(from, to)) ++from;
+        earliest[size_t(to)] = from;
+        before[size_t(to)] = before[size_t(from)] + 1;
+      }
+      for (int to = n, from = n - 1; from >= 0; --from) {
+        while (!fits(from, to)) --to;
+        after[size_t(from)] = after[size_t(to)] + 1;
+      }
+    }
+    bool fits(int from, int to) const { return to - from == 1 || line.width(from, to) <= limit; }
+
+    const MeasuredLine& line;
+    const double limit;
+    std::vector<int> earliest, before, after;
+  };
+
+  // The best way takes a step for each node a line can end at and one for each
+  // line that can end there; it is sought while it takes no more steps than these a
+  // character of the line, and these besides.
+  static constexpr size_t kStepsPerCharacter = 16, kSteps = 1024;
+
+  // The nodes to break at, chosen by the rules of TextBox::breakLine, for `lines`
+  // lines; none when no way fits (the line stays whole). Nothing when that choice
+  // would take more steps than the budget allows.
+  std::optional<std::vector<int>> best(const Reach& reach, int lines) const {
+    const int n = last();
+    const std::vector<int>& earliest = reach.earliest;
+    const std::vector<int>& before = reach.before;
+    const std::vector<int>& after = reach.after;
+    // The band of nodes the made-th line can end at: reached in `made` lines and
+    // leaving the rest to the lines left, at least a node to each. `before` never
+    // falls and `after` never rises along the line, so each band is one run of
+    // nodes, and both of its ends move forward from one line to the next. `at` is
+    // where the band's first node keeps its way back in `from`.
+    struct Band {
+      int first = 0, last = -1;
+      size_t at = 0;
+      size_t size() const { return size_t(std::max(0, last - first + 1)); }
+    };
+    std::vector<Band> bands(size_t(lines) + 1);
+    bands[0] = {0, 0, 0};
+    size_t states = 0;
+    for (int made = 1, first = 0, reached = 0; made <= lines; ++made) {
+      Band& band = bands[size_t(made)];
+      if (made == lines) {
+        band.first = n;
+        band.last = before[size_t(n)] <= lines ? n : n - 1;
+      } else {
+        while (first <= n && after[size_t(first)] > lines - made) ++first;
+        while (reached < n && before[size_t(reached) + 1] <= made) ++reached;
+        band.first = std::max(made, first);
+        band.last = std::min(n - (lines - made), reached);
+      }
+      band.at = states;
+      states += band.size();
+    }
+    // The lines that can end at each node of a band start in the band before, from
+    // the earliest node on.
+    const size_t budget = kStepsPerCharacter * characters_ + kSteps;
+    size_t steps = states;
+    for (int made = 1; made <= lines && steps <= budget; ++made) {
+      const Band& was = bands[size_t(made) - 1];
+      const Band& band = bands[size_t(made)];
+      for (int to = band.first; to <= band.last; ++to)
+        steps += size_t(std::max(0, std::min(to - 1, was.last) - std::max(earliest[size_t(to)], was.first) + 1));
+    }
+    if (steps > budget) return std::nullopt;
+
+    // The best way to reach a node as the made-th break, compared largest first:
+    // the breaks inside quotes (negated), after a sentence's end, after a comma, and
+    // how even the lines are (their squared widths summed, negated). Layer by layer:
+    // the ways of one break fewer, then these.
+    struct Way {
+      bool reached = false;
+      std::tuple<int, int, int, double> score{0, 0, 0, 0.0};
+    };
+    std::vector<Way> prior(1), ways;
+    std::vector<int> from(states, -1);  // each way's previous node
+    prior[0].reached = true;
+    for (int made = 1; made <= lines; ++made) {
+      const Band& was = bands[size_t(made) - 1];
+      const Band& band = bands[size_t(made)];
+      ways.assign(band.size(), Way{});
+      const bool end = made == lines;
+      for (int to = band.first; to <= band.last; ++to) {
+        Way& here = ways[size_t(to - band.first)];
+        for (int at = std::max(earliest[size_t(to)], was.first); at <= std::min(to - 1, was.last); ++at) {
+          const Way& way = prior[size_t(at - was.first)];
+          if (!way.reached || !reach.fits(at, to)) continue;
+          const double w = width(at, to);
+          auto [quoted, ends, commas, even] = way.score;
+          if (!end) {
+            const Node& node = nodes_[size_t(to)];
+            quoted -= node.quoted;
+            ends += node.kind == BreakKind::SentenceEnd;
+            commas += node.kind == BreakKind::Comma || node.kind == BreakKind::Colon;
+          }
+          even -= w * w;
+          const std::tuple<int, int, int, double> score{quoted, ends, commas, even};
+          if (!here.reached || score > here.score) {
+            here = {true, score};
+            from[band.at + size_t(to - band.first)] = at;
+          }
+        }
+      }
+      std::swap(prior, ways);
+    }
+    std::vector<int> chosen;
+    if (prior.empty() || !prior[0].reached) return chosen;
+    for (int made = lines, node = n; made > 1; --made) {
+      const Band& band = bands[size_t(made)];
+      node = from[band.at + size_t(node - band.first)];
+      chosen.push_back(node);
+    }
+    std::reverse(chosen.begin(), chosen.end());
+    return chosen;
+  }
+
+  // The nodes to break at for `lines` lines where the best way is too dear to seek:
+  // the fewest lines that fit (the best way to them where that is within the
+  // budget, else filled in order), then the widest line, the first of two as wide,
+  // split in two until there are `lines`. A line splits at its best place: outside
+  // quotes where it has one, then after a sentence's end, else after a comma, a
+  // semicolon or a colon, and among those where its halves are most even, the first
+  // on a tie. Along a steady line the halves of a line within the limit are within
+  // it too. None when the fewest lines are more than `lines` (the pen stepping
+  // back): as when no way fits, the line stays whole.
+  std::vector<int> split(const Reach& reach, int lines) const {
+    const int n = last();
+    const int fewest = reach.before[size_t(n)];
+    std::vector<int> chosen;
+    std::optional<std::vector<int>> exact;
+    if (fewest <= lines) exact = best(reach, fewest);
+    if (exact && exact->size() + 1 == size_t(fewest)) {
+      chosen = std::move(*exact);
+    } else {
+      for (int from = 0, to = 1; to <= n; ++to) {
+        if (!reach.fits(from, to)) {
+          from = to - 1;
+          chosen.push_back(from);
+        }
+      }
+      if (chosen.size() >= size_t(lines)) return {};
+    }
+
+    // The places to break of each rank, in order along the line, the best last.
+    std::array<std::vector<int>, 6> places;
+    for (int i = 1; i < n; ++i) {
+      const Node& node = nodes_[size_t(i)];
+      const int after = node.kind == BreakKind::SentenceEnd ? 2 : node.kind == BreakKind::Plain ? 0 : 1;
+      places[size_t((node.quoted ? 0 : 3) + after)].push_back(i);
+    }
+    const auto place = [&](int from, int to) {
+      const auto evenness = [&](int at) { return width(from, at) * width(from, at) + width(at, to) * width(at, to); };
+      for (auto rank = places.rbegin(); rank != places.rend(); ++rank) {
+        const auto first = std::upper_bound(rank->begin(), rank->end(), from);
+        const auto end = std::lower_bound(first, rank->end(), to);
+        if (first == end) continue;
+        // The first place whose line before is as wide as the one after, or wider,
+        // and the place before it.
+        auto at = std::partition_point(first, end, [&](int i) { return width(from, i) < width(i, to); });
+        if (at == end || (at != first && evenness(*(at - 1)) <= evenness(*at))) --at;
+        return *at;
+      }
+      return from + 1;
+    };
+
+    struct Piece {
+      double width;
+      int from, to;
+    };
+    const auto narrower = [](const Piece& a, const Piece& b) {
+      return a.width != b.width ? a.width < b.width : a.from > b.from;
+    };
+    std::priority_queue<Piece, std::vector<Piece>, decltype(narrower)> pieces(narrower);
+    const auto add = [&](int from, int to) {
+      if (to - from > 1) pieces.push({width(from, to), from, to});
+    };
+    for (size_t i = 0; i <= chosen.size(); ++i) add(i == 0 ? 0 : chosen[i - 1], i == chosen.size() ? n : chosen[i]);
+    while (chosen.size() + 1 < size_t(lines) && !pieces.empty()) {
+      const Piece piece = pieces.top();
+      pieces.pop();
+      const int at = place(piece.from, piece.to);
+      chosen.push_back(at);
+      add(piece.from, at);
+      add(at, piece.to);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+  }
+
   std::string line_;
   std::vector<Node> nodes_;
+  size_t characters_ = 0;
   bool steady_ = true;
 };
 

@@ -233,13 +233,19 @@ void BM_FloorParagraphOnOneLine(benchmark::State& state) {
 }
 
 // Texts made to cost the breaker most, broken in the large font with the room and
-// the lines given.
+// the lines given: wrapped, or broken into exactly that many lines.
 struct HardText {
   const char* name;
   std::string text;
   double room;
   int maxLines;
+  bool exactly = false;
 };
+
+std::string broken(const HardText& hard) {
+  return hard.exactly ? TextBox::breakLine(largeFont(), hard.text, hard.maxLines, hard.room)
+                      : TextBox::wrap(largeFont(), hard.text, hard.room, hard.maxLines);
+}
 
 const std::vector<HardText>& hardTexts() {
   static const std::vector<HardText> texts = [] {
@@ -256,13 +262,17 @@ const std::vector<HardText>& hardTexts() {
           "Il a dit \u00ab Partez vite, la nuit tombe. \u00bb Puis \u00ab Non ! \u00bb, et \u00ab pourquoi ? "
           "\u00bb \"Stop.\" He left; \"Why?\" she asked, \"why now?\" ";
     const double narrow = TextBox::widthOf(largeFont(), "a") - 1;
+    const double allLetters = TextBox::widthOf(largeFont(), letters);
     return std::vector<HardText>{
         {"20,000 characters of quoted spaces after a word", "Word" + quotes, kRoom, kNoLimit},
         {"20,000 characters of quoted spaces after a sentence", "The end." + quotes, kRoom, kNoLimit},
         {"10,000 one-letter words in a room narrower than a letter", letters, narrow, kNoLimit},
-        // Lines of one word or two: 3,000 of the 7,000 lines are spare, to be placed
-        // by the rules.
+        // Lines of one word or two, as narrow as 7,000 lines can be: 2,000 lines more
+        // than the fewest at that width, to be placed by the rules.
         {"10,000 one-letter words in 7,000 lines narrower than a letter", letters, narrow, 7000},
+        // Lines that can each end at any of thousands of places.
+        {"10,000 one-letter words in three lines, a room 0.49 of their width", letters, 0.49 * allLetters, kNoLimit},
+        {"10,000 one-letter words in exactly 100 lines, room for all on one", letters, allLetters, 100, true},
         {"32,000 characters, no line limit", paragraph(32000)[0], kRoom, kNoLimit},
         {"20,000 characters of quotations, no line limit", quotations, kRoom, kNoLimit},
         {"20,000 characters of quotations in 20 lines", quotations, kRoom, 20},
@@ -271,13 +281,12 @@ const std::vector<HardText>& hardTexts() {
   return texts;
 }
 
-// A hard text wrapped; `peak` is the most memory the wrapping holds at once.
+// A hard text broken; `peak` is the most memory the breaking holds at once.
 void BM_WrapHardText(benchmark::State& state) {
-  const PxBitmapFontPtr& font = largeFont();
   const HardText& hard = hardTexts()[size_t(state.range(0))];
   std::string wrapped;
-  const size_t peak = peakOf([&] { wrapped = TextBox::wrap(font, hard.text, hard.room, hard.maxLines); });
-  for (auto _ : state) benchmark::DoNotOptimize(TextBox::wrap(font, hard.text, hard.room, hard.maxLines));
+  const size_t peak = peakOf([&] { wrapped = broken(hard); });
+  for (auto _ : state) benchmark::DoNotOptimize(broken(hard));
   int lines = 1;
   for (char c : wrapped) lines += c == '\n';
   state.counters["lines"] = lines;
@@ -311,6 +320,6 @@ BENCHMARK(BM_FloorReadyQuads);
 // Room for every line; then a 1080-pixel stage's 20 lines, too few for 2,000 characters.
 BENCHMARK(BM_WrapParagraph)->Args({500, 100})->Args({2000, 100})->Args({2000, 20})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorParagraphOnOneLine)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WrapHardText)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorHardTextOnOneLine)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WrapHardText)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorHardTextOnOneLine)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
