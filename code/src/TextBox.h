@@ -50,6 +50,10 @@ public:
   // sentence (a closing quote belongs to the sentence it closes), then the one with
   // the most after a comma, a semicolon or a colon, then the most even. When no way
   // fits, the same rules choose among the ways whose widest line is narrowest.
+  // Where weighing every way would take many times longer than laying the line
+  // out (far beyond any text of the game), the fewest lines that fit are split in
+  // two, the widest first, each at its best place by the same rules, until there
+  // are `count`.
   static std::string breakLine(const platform::PxBitmapFontPtr& font, const std::string& line, int count,
                                double room);
   // `text` in lines no wider than `room` where it can be: each of the text's own

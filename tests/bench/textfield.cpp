@@ -2,12 +2,19 @@
 // the same text alone, and laying out and building the quads of a text block beside
 // handing the same number of ready-made quads to the render context. Then breaking a
 // paragraph into lines that fit the room a text on black has on a 1920-pixel stage,
-// in the game's large font, beside laying the same paragraph out once on one line.
+// in the game's large font, beside laying the same paragraph out once on one line;
+// and texts made to cost the breaker most, each beside laying it out once, with the
+// most memory the breaking holds at once.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <new>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
@@ -20,6 +27,52 @@
 #include "platform/RenderContext.h"
 
 using namespace platform;
+
+// --- Memory: the bytes every operator new of the program holds, and their peak ---
+
+namespace {
+std::atomic<size_t> heldBytes{0}, peakBytes{0};
+
+void* held(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  const size_t now = heldBytes.load(std::memory_order_relaxed) + malloc_usable_size(p);
+  heldBytes.store(now, std::memory_order_relaxed);
+  if (now > peakBytes.load(std::memory_order_relaxed)) peakBytes.store(now, std::memory_order_relaxed);
+  return p;
+}
+void release(void* p) {
+  if (!p) return;
+  heldBytes.store(heldBytes.load(std::memory_order_relaxed) - malloc_usable_size(p), std::memory_order_relaxed);
+  std::free(p);
+}
+
+// The most memory `work` holds at once beyond what was held before it.
+template <typename Work>
+size_t peakOf(Work&& work) {
+  const size_t before = heldBytes.load();
+  peakBytes.store(before);
+  work();
+  return peakBytes.load() - before;
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return held(n); }
+void* operator new[](std::size_t n) { return held(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return held(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -179,6 +232,84 @@ void BM_FloorParagraphOnOneLine(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+// Texts made to cost the breaker most, broken in the large font with the room and
+// the lines given: wrapped, or broken into exactly that many lines.
+struct HardText {
+  const char* name;
+  std::string text;
+  double room;
+  int maxLines;
+  bool exactly = false;
+};
+
+std::string broken(const HardText& hard) {
+  return hard.exactly ? TextBox::breakLine(largeFont(), hard.text, hard.maxLines, hard.room)
+                      : TextBox::wrap(largeFont(), hard.text, hard.room, hard.maxLines);
+}
+
+const std::vector<HardText>& hardTexts() {
+  static const std::vector<HardText> texts = [] {
+    constexpr int kNoLimit = std::numeric_limits<int>::max();
+    // Closing quotes and spaces one after the other, each space a place to break
+    // whose kind lies behind all of them.
+    std::string quotes;
+    while (quotes.size() < 20000) quotes += " \"";
+    std::string letters = "a";
+    for (int i = 1; i < 10000; ++i) letters += " a";
+    std::string quotations;
+    while (quotations.size() < 20000)
+      quotations +=
+          "Il a dit \u00ab Partez vite, la nuit tombe. \u00bb Puis \u00ab Non ! \u00bb, et \u00ab pourquoi ? "
+          "\u00bb \"Stop.\" He left; \"Why?\" she asked, \"why now?\" ";
+    const double narrow = TextBox::widthOf(largeFont(), "a") - 1;
+    const double allLetters = TextBox::widthOf(largeFont(), letters);
+    return std::vector<HardText>{
+        {"20,000 characters of quoted spaces after a word", "Word" + quotes, kRoom, kNoLimit},
+        {"20,000 characters of quoted spaces after a sentence", "The end." + quotes, kRoom, kNoLimit},
+        {"10,000 one-letter words in a room narrower than a letter", letters, narrow, kNoLimit},
+        // Lines of one word or two, as narrow as 7,000 lines can be: 2,000 lines more
+        // than the fewest at that width, to be placed by the rules.
+        {"10,000 one-letter words in 7,000 lines narrower than a letter", letters, narrow, 7000},
+        // Lines that can each end at any of thousands of places.
+        {"10,000 one-letter words in three lines, a room 0.49 of their width", letters, 0.49 * allLetters, kNoLimit},
+        {"10,000 one-letter words in exactly 100 lines, room for all on one", letters, allLetters, 100, true},
+        {"32,000 characters, no line limit", paragraph(32000)[0], kRoom, kNoLimit},
+        {"20,000 characters of quotations, no line limit", quotations, kRoom, kNoLimit},
+        {"20,000 characters of quotations in 20 lines", quotations, kRoom, 20},
+    };
+  }();
+  return texts;
+}
+
+// A hard text broken; `peak` is the most memory the breaking holds at once.
+void BM_WrapHardText(benchmark::State& state) {
+  const HardText& hard = hardTexts()[size_t(state.range(0))];
+  std::string wrapped;
+  const size_t peak = peakOf([&] { wrapped = broken(hard); });
+  for (auto _ : state) benchmark::DoNotOptimize(broken(hard));
+  int lines = 1;
+  for (char c : wrapped) lines += c == '\n';
+  state.counters["lines"] = lines;
+  state.counters["peak"] = benchmark::Counter(double(peak), benchmark::Counter::kDefaults,
+                                              benchmark::Counter::OneK::kIs1024);
+  state.SetLabel(hard.name);
+}
+
+// The floor: the same text laid out once on one line by a text field.
+void BM_FloorHardTextOnOneLine(benchmark::State& state) {
+  const HardText& hard = hardTexts()[size_t(state.range(0))];
+  PxTextField field(largeFont());
+  // A text field given the same text again keeps its layout: alternate with a copy
+  // one letter longer.
+  const std::array<std::string, 2> texts{hard.text, hard.text + "."};
+  int i = 0;
+  for (auto _ : state) {
+    field.setText(texts[size_t(i++ & 1)]);
+    benchmark::DoNotOptimize(field.textWidth());
+  }
+  state.SetLabel(hard.name);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FontLoad);
@@ -189,4 +320,6 @@ BENCHMARK(BM_FloorReadyQuads);
 // Room for every line; then a 1080-pixel stage's 20 lines, too few for 2,000 characters.
 BENCHMARK(BM_WrapParagraph)->Args({500, 100})->Args({2000, 100})->Args({2000, 20})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorParagraphOnOneLine)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WrapHardText)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorHardTextOnOneLine)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

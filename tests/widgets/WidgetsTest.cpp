@@ -6,8 +6,10 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -169,6 +171,13 @@ protected:
   std::vector<std::string> fired;
 };
 
+// `count` times `word`, one `separator` between each two.
+std::string words(int count, const std::string& separator, const std::string& word = "a") {
+  std::string text = word;
+  for (int i = 1; i < count; ++i) text += separator + word;
+  return text;
+}
+
 void expectGameError(const std::function<void()>& fn, const std::string& message) {
   try {
     fn();
@@ -301,6 +310,105 @@ TEST_F(Widgets, BreaksFallBetweenSentencesAndOutsideQuotationsWhateverTheSpacesA
     double room = TextBox::widthOf(font, c.roomOf.empty() ? c.wrapped : c.roomOf);
     EXPECT_EQ(TextBox::wrap(font, c.text, room, c.maxLines), c.wrapped);
   }
+}
+
+// A sentence's end stays one behind any depth of closing quotes, the spaces French
+// sets before them included: with breaks only after sentences, the line breaks
+// there, and nowhere when the quotation holds no end of a sentence.
+TEST_F(Widgets, ASentenceEndIsFoundBehindAnyDepthOfClosingQuotes) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const auto nested = [](int depth, const std::string& inside) {
+    std::string opening, closing;
+    for (int i = 0; i < depth; ++i) {
+      opening += "\u00ab ";
+      closing += " \u00bb";
+    }
+    return opening + inside + closing;
+  };
+  for (const int depth : {1, 300}) {
+    for (const std::string inside : {"Va.", "Va"}) {
+      const std::string quotation = nested(depth, inside);
+      const std::string text = quotation + " Il est parti sans un mot.";
+      SCOPED_TRACE(std::to_string(depth) + " deep around " + inside);
+      const double room = TextBox::widthOf(font, quotation);
+      const std::string wrapped = TextBox::wrap(font, text, room, 3, TextBox::BreakAt::SentenceEnd);
+      EXPECT_EQ(wrapped, inside == "Va." ? quotation + "\nIl est parti sans un mot." : text);
+    }
+  }
+}
+
+// Texts at the edges of what can be broken, and texts made to cost the breaker
+// most, break by the same rules as any other.
+TEST_F(Widgets, EdgeAndCostlyTextsBreakByTheSameRules) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const double narrow = TextBox::widthOf(font, "a") - 1;  // narrower than any word
+  const struct {
+    std::string text;
+    double room;
+    int maxLines;
+    std::string wrapped;
+  } cases[] = {
+      {"", narrow, 5, ""},
+      {"\n\n", narrow, 5, "\n\n"},
+      {"   ", narrow, 5, "   "},
+      // Spaces before the first word and after the last are no place to break.
+      {" a a ", narrow, 5, " a\na "},
+      {"a a", narrow, 0, "a a"},
+      {"a a", narrow, std::numeric_limits<int>::min(), "a a"},
+      // Every word on a line of its own, however many.
+      {words(2000, " "), narrow, 1 << 30, words(2000, "\n")},
+      {words(6, " "), narrow, 3, "a a\na a\na a"},
+      // Too few lines for all: the widest line takes one more at a time, the first
+      // of two as wide; then each is as narrow as its lines let it be, the earlier
+      // break taken where both are as even.
+      {words(6, " ") + "\n" + words(3, " "), narrow, 4, "a a\na a\na a\na a a"},
+      {words(3, " ") + "\n" + words(3, " "), narrow, 3, "a\na a\na a a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40) + " in " + std::to_string(c.maxLines));
+    EXPECT_EQ(TextBox::wrap(font, c.text, c.room, c.maxLines), c.wrapped);
+  }
+  for (const int count : {std::numeric_limits<int>::min(), 0, 1}) EXPECT_EQ(TextBox::breakLine(font, "a a a", count, narrow), "a a a");
+  EXPECT_EQ(TextBox::breakLine(font, "a a a", 100, 1000), "a\na\na");
+}
+
+// Where weighing every way would cost too much (thousands of words with lines to
+// spare, or lines that can each end at hundreds of places), a line still takes the
+// lines asked, each within the room: the fewest lines that fit, then the widest
+// line, the first of two as wide, split at its best place by the same rules.
+TEST_F(Widgets, CostlyLinesStillTakeTheLinesAskedWithinTheRoom) {
+  const auto font = TextBox::loadFont("assets/fonts/ubuntip.fnt", "assets/fonts/ubuntip_0.png");
+  const auto lines = [](const std::string& text) { return 1 + std::count(text.begin(), text.end(), '\n'); };
+  const std::string letters = words(2000, " ");
+  const struct {
+    std::string line;
+    int count;
+    double room;  // 0: the line's width
+    std::string broken;
+  } cases[] = {
+      // Lines of one word or two, as narrow as 1,400 lines can be: the two-word lines
+      // split from the first on.
+      {letters, 1400, TextBox::widthOf(font, "a") - 1, words(800, "\n") + "\n" + words(600, "\n", "a a")},
+      // A sentence's end first, then the most even halves.
+      {words(300, " ") + ". " + words(1700, " "), 3, 0, words(300, " ") + ".\n" + words(850, " ") + "\n" + words(850, " ")},
+      // A break outside a quotation wherever one is left, however wide the quotation.
+      {words(300, " ") + " \u00ab " + words(1600, " ") + " \u00bb " + words(200, " "), 3, 0,
+       words(300, " ") + "\n\u00ab " + words(1600, " ") + " \u00bb\n" + words(200, " ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40) + " in " + std::to_string(c.count));
+    const std::string broken = TextBox::breakLine(font, c.line, c.count, c.room > 0 ? c.room : TextBox::widthOf(font, c.line));
+    EXPECT_EQ(lines(broken), c.count);
+    EXPECT_TRUE(broken == c.broken) << broken.substr(0, 200);
+  }
+  // Three lines that can each end at hundreds of places, filled in order.
+  const double room = 0.49 * TextBox::widthOf(font, letters);
+  const std::string wrapped = TextBox::wrap(font, letters, room, 10);
+  EXPECT_EQ(lines(wrapped), 3);
+  EXPECT_LE(TextBox::widthOf(font, wrapped), room);
+  std::string joined = wrapped;
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  EXPECT_TRUE(joined == letters);
 }
 
 TEST_F(Widgets, TextBoxWriteReplacesTheFieldAndSetTextKeepsItsPlace) {
