@@ -176,7 +176,9 @@ std::pair<std::string, int> createTemporary(SaveDisk& disk, const std::string& p
 // creation and its lock: the write then starts once more.
 void replaceFile(SaveDisk& disk, const std::string& path, const std::string& bytes) {
   for (int attempt = 0;; ++attempt) {
-    auto [temp, fd] = createTemporary(disk, path);
+    const auto created = createTemporary(disk, path);
+    const std::string& temp = created.first;
+    const int fd = created.second;
     Closer closer{disk, fd};
     const auto fail = [&](const char* what, const std::string& name, int error) {
       disk.unlink(temp);
