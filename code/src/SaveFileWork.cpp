@@ -18,12 +18,6 @@ using Found = SaveFileWork::Found;
 // What a slot kept beside the file says besides the slot itself.
 const char* const AFTER_ERASE = "heldAfterErase";
 
-// The file's bytes as a look found them; the held slot's, to remove it only while
-// it is the one that joined.
-struct Held {
-  std::string bytes;
-};
-
 // What joins the run's slot: the file's progress where some other copy changed it,
 // and a slot an earlier run kept beside the file; nothing after an erase the file
 // has not seen, and nothing of the file's when the slot beside it came after an erase.
@@ -36,7 +30,9 @@ std::vector<Json> othersOf(const SaveFileWork::Request& request, const SaveFileW
   return others;
 }
 
-std::optional<Held> readHeld(SaveFileWork::Outcome& out) {
+// Reads the slot an earlier run kept beside the file into `out`; its bytes, to remove
+// it later only while it is still the one that joined.
+std::optional<std::string> readHeld(SaveFileWork::Outcome& out) {
   try {
     auto bytes = SharedObject::readBytes(SaveFileWork::heldPath());
     if (!bytes) return std::nullopt;
@@ -46,7 +42,7 @@ std::optional<Held> readHeld(SaveFileWork::Outcome& out) {
     out.heldAfterErase = mark != slot->end() && mark->is_boolean() && mark->get<bool>();
     if (mark != slot->end()) slot->erase(mark);
     out.held = std::move(*slot);
-    return Held{std::move(*bytes)};
+    return bytes;
   } catch (const std::exception&) {
     // One that cannot be read now waits for a later look; one that is no save is
     // left where it is, for the player.
@@ -169,7 +165,7 @@ void SaveFileWork::write(Json slot, Outcome& out) {
 }
 
 void SaveFileWork::keepBeside(const Json& slot, bool afterErase, Outcome& out) {
-  Json held = Json::parse(Save::stored(slot));
+  Json held = Save::storedForm(slot);
   held[AFTER_ERASE] = afterErase;
   try {
     SharedObject::saveAt(heldPath(), held.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -218,7 +214,7 @@ SaveFileWork::Outcome SaveFileWork::run(const Request& request) {
     // The slot beside the file is in it now, or came before an erase: it goes, unless
     // another copy has put a newer one there meanwhile.
     try {
-      if (SharedObject::readBytes(heldPath()) == held->bytes) SaveDisk::current()->unlink(heldPath());
+      if (SharedObject::readBytes(heldPath()) == held) SaveDisk::current()->unlink(heldPath());
     } catch (const std::exception&) {
     }
   }

@@ -60,6 +60,7 @@
 #include "CellType.h"
 #include "Chapter.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "Save.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -267,7 +268,7 @@ const int kMoves[] = {platform::KeyCode::LEFT,  platform::KeyCode::SPACE, platfo
                       platform::KeyCode::RIGHT, platform::KeyCode::SPACE, platform::KeyCode::LEFT,
                       platform::KeyCode::UP,    platform::KeyCode::DOWN};
 
-AppStateGame* screen() { return App::instance ? dynamic_cast<AppStateGame*>(App::instance->state.get()) : nullptr; }
+AppStateGame* screen() { return testing_support::screen<AppStateGame>(); }
 
 bool playing(const AppStateGame* s) { return s && s->gathering && !s->timeUp; }
 
@@ -434,7 +435,7 @@ void BM_TitleFrame(benchmark::State& state) {
   auto* title = [&]() -> AppStateTitle* {
     if (!game.runUntilAt<AppStateTitle>(60)) return nullptr;
     game.h().keyPress(platform::KeyCode::ENTER);  // the intro skipped
-    auto in = [] { return App::instance ? dynamic_cast<AppStateTitle*>(App::instance->state.get()) : nullptr; };
+    auto in = [] { return testing_support::screen<AppStateTitle>(); };
     if (!game.h().runUntil([&] { return in() && in()->state.is<TitleStates::Play>(); }, 40)) return nullptr;
     return in();
   }();

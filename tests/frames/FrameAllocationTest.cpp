@@ -32,6 +32,7 @@
 #include "CellType.h"
 #include "Chapter.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "Save.h"
 #include "platform/Events.h"
 #include "platform/Lib.h"
@@ -50,10 +51,7 @@ using platform::KeyCode::RIGHT;
 using platform::KeyCode::SPACE;
 using testing_support::GameHarness;
 
-template <class T>
-T* screen() {
-  return App::instance ? dynamic_cast<T*>(App::instance->state.get()) : nullptr;
-}
+using testing_support::screen;
 
 struct Desktop {
   int width, height;

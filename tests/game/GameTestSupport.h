@@ -59,7 +59,7 @@ inline std::string trialsChapters() { return readFile(std::string(ORVANEL_SOURCE
 
 template <class T = AppStateGame>
 T* screen() {
-  return App::instance ? dynamic_cast<T*>(App::instance->state.get()) : nullptr;
+  return testing_support::screen<T>();
 }
 
 inline double now() { return platform::Clock::now(); }

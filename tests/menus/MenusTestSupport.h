@@ -12,6 +12,7 @@
 #include "AppStateInter.h"
 #include "AppStateTitle.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "Save.h"
 #include "SharedObject.h"
 #include "StateClass.h"
@@ -24,10 +25,7 @@ namespace menus_test {
 
 using testing_support::GameHarness;
 
-template <class T>
-T* screen() {
-  return App::instance ? dynamic_cast<T*>(App::instance->state.get()) : nullptr;
-}
+using testing_support::screen;
 
 inline double now() { return platform::Clock::now(); }
 

@@ -5,6 +5,12 @@
 
 namespace testing_support {
 
+// The current screen as a T, or null when there is none or it is another kind.
+template <class T>
+T* screen() {
+  return App::instance ? dynamic_cast<T*>(App::instance->state.get()) : nullptr;
+}
+
 // A screen as a test took hold of it. The next screen is often built where the old
 // one stood (the allocator hands the freed block straight back), so whether the held
 // screen is still the current one is read from the count of screens entered, never
@@ -17,7 +23,7 @@ public:
   static HeldScreen current() {
     HeldScreen held;
     if (App::instance) {
-      held.screen_ = dynamic_cast<T*>(App::instance->state.get());
+      held.screen_ = screen<T>();
       held.entered_ = App::instance->screensEntered;
     }
     return held;

@@ -13,6 +13,7 @@
 #include "App.h"
 #include "AppStateTitle.h"
 #include "GameHarness.h"
+#include "HeldScreen.h"
 #include "Menu.h"
 #include "Save.h"
 #include "SharedObject.h"
@@ -40,10 +41,7 @@ inline nlohmann::json savedSlot() {
   return nlohmann::json::parse(*text);
 }
 
-template <class T>
-T* screen() {
-  return App::instance ? dynamic_cast<T*>(App::instance->state.get()) : nullptr;
-}
+using testing_support::screen;
 
 inline double now() { return platform::Clock::now(); }
 
